@@ -1,0 +1,92 @@
+#include "files/text_rows.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "platform/app_error.h"
+
+namespace numora {
+
+Rows splitRows(const QByteArray& content) {
+    Rows rows;
+    const char* data = content.constData();
+    qsizetype end = content.indexOf('\0');
+    if (end < 0) end = content.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < end) {
+        const char c = data[i];
+        if (c == '\r' || c == '\n') {
+            rows.append(QByteArray(data + start, i - start));
+            i += (c == '\r' && i + 1 < end && data[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < end) rows.append(QByteArray(data + start, end - start));
+    return rows;
+}
+
+QByteArray joinRows(const Rows& rows) {
+    qsizetype total = 0;
+    for (const QByteArray& row : rows) total += row.size() + 2;
+    QByteArray out;
+    out.reserve(total);
+    for (const QByteArray& row : rows) {
+        out.append(row);
+        out.append("\r\n", 2);
+    }
+    return out;
+}
+
+QByteArray readFileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw AppError::cannotOpenFile(path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw AppError::cannotOpenFile(path);
+    return bytes;
+}
+
+Rows readRowsFile(const QString& path) { return splitRows(readFileBytes(path)); }
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw AppError::cannotCreateFile(path);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw AppError::cannotCreateFile(path);
+    }
+    if (!file.commit()) throw AppError::cannotCreateFile(path);
+}
+
+void writeRowsFile(const QString& path, const Rows& rows) { writeFileAtomically(path, joinRows(rows)); }
+
+QByteArray normalizeLineEnds(const QByteArray& content) {
+    qsizetype end = content.indexOf('\0');
+    if (end < 0) end = content.size();
+    QByteArray out;
+    out.reserve(end + end / 16);
+    const char* data = content.constData();
+    for (qsizetype i = 0; i < end; ++i) {
+        const char c = data[i];
+        if (c == '\r') {
+            out.append("\r\n", 2);
+            if (i + 1 < end && data[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            out.append("\r\n", 2);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QString joinPath(const QString& baseDir, const char* relativeName) {
+    QString rel = QString::fromUtf8(relativeName);
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (baseDir.endsWith(QLatin1Char('/')) && rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
+    return baseDir + rel;
+}
+
+}  // namespace numora

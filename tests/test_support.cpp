@@ -1,0 +1,38 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/gbk.h"
+
+namespace numora::test {
+
+TempBase::TempBase() : m_dir(QDir::tempPath() + QStringLiteral("/numora-test-XXXXXX")) {}
+
+void TempBase::mkdir(const QString& relative) const { QDir(m_dir.path()).mkpath(relative); }
+
+void TempBase::write(const QString& relative, const QByteArray& bytes) const {
+    const QString full = file(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile f(full);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write test file");
+    f.write(bytes);
+}
+
+QByteArray TempBase::read(const QString& relative) const {
+    QFile f(file(relative));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+bool TempBase::exists(const QString& relative) const { return QFileInfo::exists(file(relative)); }
+
+QString sourceDir() {
+    const QString dir = qEnvironmentVariable("NUMORA_SOURCE_DIR");
+    return dir.isEmpty() ? QStringLiteral(".") : dir;
+}
+
+QByteArray gbk(const char* utf8) { return toGbk(QString::fromUtf8(utf8)); }
+
+}  // namespace numora::test
