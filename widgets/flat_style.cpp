@@ -15,11 +15,6 @@ QString flatControlStyleSheet() {
         "QLineEdit, QPlainTextEdit, QListView, QComboBox {"
         " border: 1px solid rgb(160,150,131); background: white; }"
         "QLineEdit:disabled { background: rgb(236,236,236); }"
-        "QComboBox { padding: 1px 18px 1px 3px; }"
-        "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: top right;"
-        " width: 16px; border-left: 1px solid rgb(160,150,131); background: rgb(236,233,216); }"
-        "QComboBox::down-arrow { width: 0; height: 0; border-left: 4px solid transparent;"
-        " border-right: 4px solid transparent; border-top: 5px solid rgb(60,60,60); }"
         "QComboBox QAbstractItemView { border: 1px solid rgb(160,150,131); }");
 }
 

@@ -1,0 +1,81 @@
+// The self-made bank editor.
+#include <QApplication>
+
+#include "app/tform1.h"
+#include "drill/drill_state.h"
+#include "files/question_bank.h"
+#include "files/text_rows.h"
+#include "platform/gbk.h"
+#include "tools/row_list_model.h"
+#include "widgets/flat_style.h"
+
+namespace numora {
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+void TForm1::FlatButton8Click() {
+    FlatPanel2->hide();
+    FlatPanel3->hide();
+    FlatPanel4->show();
+    FlatPanel5->hide();
+    ListBox7Rows->clear();
+    ListBox8Rows->clear();
+    // Questions first here: a missing make.da leaves the questions on show.
+    const QString& base = drillState().BaseDir;
+    ListBox7Rows->setRows(readRowsFile(joinPath(base, kSelfMadeQuestions)));
+    ListBox8Rows->setRows(readRowsFile(joinPath(base, kSelfMadeAnswers)));
+}
+
+void TForm1::selectEditorRow(QListView* list) {
+    DrillState& s = drillState();
+    const QModelIndex current = list->currentIndex();
+    s.EditorIndex = current.isValid() ? current.row() : -1;
+    // Both lists are read at the same row number, whichever list was clicked.
+    FlatEdit6->setText(fromGbk(ListBox7Rows->row(s.EditorIndex)));
+    FlatEdit7->setText(fromGbk(ListBox8Rows->row(s.EditorIndex)));
+    FlatButton14->setEnabled(true);
+    FlatButton15->setEnabled(true);
+}
+
+void TForm1::ListBox7Click() { selectEditorRow(ListBox7); }
+void TForm1::ListBox8Click() { selectEditorRow(ListBox8); }
+
+void TForm1::FlatButton11Click() { FlatEdit6->setText(FlatEdit6->text() + u("×")); }
+void TForm1::FlatButton12Click() { FlatEdit6->setText(FlatEdit6->text() + u("÷")); }
+
+void TForm1::FlatButton13Click() {
+    ListBox7Rows->add(toGbk(FlatEdit6->text()));
+    ListBox8Rows->add(toGbk(FlatEdit7->text()));
+}
+
+void TForm1::FlatButton14Click() {
+    const int i = drillState().EditorIndex;
+    ListBox7Rows->replace(i, toGbk(FlatEdit6->text()));
+    ListBox8Rows->replace(i, toGbk(FlatEdit7->text()));
+}
+
+void TForm1::FlatButton15Click() {
+    const int i = drillState().EditorIndex;
+    ListBox7Rows->remove(i);
+    ListBox8Rows->remove(i);
+}
+
+void TForm1::FlatButton16Click() {
+    if (dialogs().messageDlg(u("编辑完成吗？"), MsgKind::Warning, mbYes | mbNo, mbYes, mbNo) != ModalResult::Yes)
+        return;
+    const QString& base = drillState().BaseDir;
+    writeRowsFile(joinPath(base, kSelfMadeQuestions), ListBox7Rows->rows());
+    writeRowsFile(joinPath(base, kSelfMadeAnswers), ListBox8Rows->rows());
+    FlatPanel4->hide();
+}
+
+void TForm1::FlatButton17Click() {
+    FlatPanel4->hide();
+    FlatPanel2->show();
+}
+
+}  // namespace numora
