@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every benchmark, then prints one table.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh" "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DNUMORA_BUILD_TESTS=OFF
+bin="$root/build-bench"
+runs="${NUMORA_BENCH_RUNS:-9}"
+
+work="$(mktemp -d)"
+display=":$(( 40 + RANDOM % 20 ))"
+Xvfb "$display" -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
+xvfb_pid=$!
+cleanup() { kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+export DISPLAY="$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+cp -r "$bin/Train" "$work/app"
+
+# Milliseconds from the start of a program to its first mapped window with the given title.
+time_to_window() {
+  local title="$1"; shift
+  local start end pid
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 &
+  pid=$!
+  until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do sleep 0.005; done
+  end=$(date +%s%N)
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  echo $(( (end - start) / 1000000 ))
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+program=(); minimal=()
+for _ in $(seq "$runs"); do
+  program+=("$(time_to_window "Numora V1.0" "$work/app/Train")")
+  minimal+=("$(time_to_window "Minimal Qt window" "$bin/bench/minimal_window")")
+done
+program_ms=$(printf '%s\n' "${program[@]}" | median)
+minimal_ms=$(printf '%s\n' "${minimal[@]}" | median)
+ratio=$(awk -v a="$program_ms" -v b="$minimal_ms" 'BEGIN { printf "%.2f", a / b }')
+
+# Idle memory: the program at rest on its start screen.
+"$work/app/Train" >/dev/null 2>&1 &
+pid=$!
+until xdotool search --onlyvisible --name "Numora V1.0" >/dev/null 2>&1; do sleep 0.01; done
+sleep 2
+rss_kib=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+kill "$pid"; wait "$pid" 2>/dev/null || true
+
+QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM
+bank=$("$bin/bench/bench_bank_load" 2>/dev/null | tail -n 3)
+step=$("$bin/bench/bench_answer_step" 2>/dev/null | tail -n 3)
+editor=$("$bin/bench/bench_editor_open" 2>/dev/null | tail -n 3)
+record=$("$bin/bench/bench_record_save" 2>/dev/null | tail -n 3)
+
+printf '\n| benchmark | result |\n|---|---|\n'
+printf '| start-up to first mapped window (median of %s) | Train %s ms, minimal Qt window %s ms, ratio %s |\n' \
+  "$runs" "$program_ms" "$minimal_ms" "$ratio"
+printf '| loading a 1,000,000-row bank | %s |\n' "$(echo "$bank" | tr '\n' ' ')"
+printf '| one answer step over a 100,000-row bank | %s |\n' "$(echo "$step" | tr '\n' ' ')"
+printf '| opening the editor on 100,000 rows | %s |\n' "$(echo "$editor" | tr '\n' ' ')"
+printf '| saving a 10,000-line record | %s |\n' "$(echo "$record" | tr '\n' ' ')"
+printf '| idle memory of the program | %s MiB resident |\n' "$(awk -v k="$rss_kib" 'BEGIN { printf "%.1f", k / 1024 }')"
+printf '\n(%s cores, %s)\n' "$(nproc)" "$(date -u +%Y-%m-%d)"
