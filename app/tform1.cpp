@@ -119,7 +119,7 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
     // Centred on the screen when first shown.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        move(available.center() - QPoint(674 / 2, 424 / 2));
+        move(available.x() + (available.width() - 674) / 2, available.y() + (available.height() - 424) / 2);
     }
     setStyleSheet(flatControlStyleSheet());
 

@@ -77,6 +77,11 @@ private:
 WindowFrame::WindowFrame(QWidget* window) : QWidget(window), m_window(window) {
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("Panel2"));
+    // The client area shows the button-face colour, not the frame's cream.
+    m_client->setAutoFillBackground(true);
+    QPalette clientPalette = m_client->palette();
+    clientPalette.setColor(QPalette::Window, clientPalette.color(QPalette::Button));
+    m_client->setPalette(clientPalette);
     m_close = new CaptionButton(CaptionButton::Glyph::Close, this);
     m_minimize = new CaptionButton(CaptionButton::Glyph::Minimize, this);
     m_help = new CaptionButton(CaptionButton::Glyph::Help, this);
@@ -89,6 +94,9 @@ WindowFrame::WindowFrame(QWidget* window) : QWidget(window), m_window(window) {
     setMouseTracking(true);
     m_client->setMouseTracking(true);
     qApp->installEventFilter(this);
+    // The frame fills the window. A hidden widget gets its resize event only when shown, so
+    // the client panel is laid out here as well: it has its size from the start.
+    setGeometry(window->rect());
     layoutChildren();
 }
 

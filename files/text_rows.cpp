@@ -53,7 +53,8 @@ Rows readRowsFile(const QString& path) { return splitRows(readFileBytes(path)); 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) throw AppError::cannotCreateFile(path);
-    if (file.write(bytes) != bytes.size()) {
+    // flush() before commit(): commit() alone does not notice a short write to the disk.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         throw AppError::cannotCreateFile(path);
     }

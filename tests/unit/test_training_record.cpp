@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QStringList>
+
+#include "files/training_record.h"
+#include "test_support.h"
+
+namespace numora {
+namespace {
+
+using test::TempBase;
+
+// GBK codes of the record's fixed characters.
+const QByteArray kDi("\xB5\xDA");       // 第
+const QByteArray kTi("\xCC\xE2");       // 题
+const QByteArray kMu("\xC4\xBF");       // 目
+const QByteArray kRight("\xA1\xCC");    // √
+const QByteArray kWrong("\xA1\xC1");    // ×
+const QByteArray kTimes("\xA1\xC1");    // × inside a question
+const QByteArray kSecond("\xC3\xEB");   // 秒
+const QByteArray kDao("\xB5\xC0");      // 道
+const QByteArray kColon("\xA3\xBA");    // ：
+const QByteArray kXun("\xD1\xB5");      // 训
+const QByteArray kLian("\xC1\xB7");     // 练
+const QByteArray kShi("\xCA\xB1");      // 时
+const QByteArray kJian("\xBC\xE4");     // 间
+const QByteArray kWei("\xCE\xAA");      // 为
+const QByteArray kWan("\xCD\xEA");      // 完
+const QByteArray kCheng("\xB3\xC9");    // 成
+const QByteArray kShu("\xCA\xFD");      // 数
+const QByteArray kZheng("\xD5\xFD");    // 正
+const QByteArray kQue("\xC8\xB7");      // 确
+const QByteArray kBlanks("    ");
+
+TEST(RecordLine, FixedCharactersAreTheGbkCodesUsedHere) {
+    // One check against the encoder that the hard-coded bytes below are the right ones.
+    EXPECT_EQ(test::gbk("第题目√×秒道："), kDi + kTi + kMu + kRight + kWrong + kSecond + kDao + kColon);
+    EXPECT_EQ(test::gbk("训练时间为完成题数正确"),
+              kXun + kLian + kShi + kJian + kWei + kWan + kCheng + kTi + kShu + kZheng + kQue);
+}
+
+TEST(RecordDate, NoLeadingZeros) {
+    struct Case {
+        QDate date;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QDate(2003, 5, 12), "2003-5-12"},
+        {QDate(2024, 1, 2), "2024-1-2"},
+        {QDate(2003, 10, 10), "2003-10-10"},
+        {QDate(1999, 12, 31), "1999-12-31"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(recordDateText(c.date), QString::fromLatin1(c.text));
+    }
+}
+
+QString recordName(const char* date, int n) {
+    return QStringLiteral("job/%1-第%2次.xl").arg(QLatin1String(date)).arg(n);
+}
+
+TEST(RecordPath, FirstNumberWithoutAFile) {
+    struct Case {
+        const char* name;
+        QList<int> files;    // records of 2003-5-12 already there
+        QList<int> folders;  // folders named like a record of that day
+        int expected;
+    };
+    const Case cases[] = {
+        {"no records", {}, {}, 1},
+        {"first two taken", {1, 2}, {}, 3},
+        {"gap is reused", {1, 3}, {}, 2},
+        {"after nine comes ten", {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, 10},
+        {"a folder is no record", {}, {1}, 1},
+        {"a folder after records", {1}, {2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempBase base;
+        base.mkdir(QStringLiteral("job"));
+        for (int n : c.files) base.write(recordName("2003-5-12", n), "x");
+        for (int n : c.folders) base.mkdir(recordName("2003-5-12", n));
+        // Another day's records do not count.
+        base.write(recordName("2003-5-1", 1), "x");
+        base.write(recordName("2003-5-13", 1), "x");
+        EXPECT_EQ(chooseRecordPath(base.path(), QDate(2003, 5, 12)), base.file(recordName("2003-5-12", c.expected)));
+    }
+}
+
+TEST(RecordPath, MissingJobFolderStillGivesFirstName) {
+    TempBase base;
+    EXPECT_EQ(chooseRecordPath(base.path(), QDate(2003, 5, 12)),
+              base.path() + QStringLiteral("/job/2003-5-12-第1次.xl"));
+    EXPECT_FALSE(base.exists(QStringLiteral("job"))) << "choosing a name creates nothing";
+}
+
+TEST(RecordPath, FreePathAtSaveTime) {
+    struct Case {
+        const char* name;
+        int chosen;          // the number picked at start-up
+        QList<int> files;    // records present at save time
+        QList<int> folders;
+        int expected;
+    };
+    const Case cases[] = {
+        {"still free", 1, {}, {}, 1},
+        {"taken meanwhile", 1, {1}, {}, 2},
+        {"several taken meanwhile", 1, {1, 2, 3}, {}, 4},
+        {"never goes back to a lower free number", 3, {3}, {}, 4},
+        {"from nine to ten", 9, {9}, {}, 10},
+        {"skips a folder in the way", 1, {1, 3}, {2}, 2},
+        {"a folder at the chosen name is kept", 1, {}, {1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempBase base;
+        base.mkdir(QStringLiteral("job"));
+        for (int n : c.files) base.write(recordName("2003-5-12", n), "x");
+        for (int n : c.folders) base.mkdir(recordName("2003-5-12", n));
+        EXPECT_EQ(freeRecordPath(base.file(recordName("2003-5-12", c.chosen))),
+                  base.file(recordName("2003-5-12", c.expected)));
+    }
+}
+
+TEST(RecordLine, AnswerLinesByteForByte) {
+    struct Case {
+        const char* name;
+        int number;
+        QByteArray question;
+        long double answer;
+        bool right;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"right answer", 1, "3" + kTimes + "5=", 15.0L, true, kDi + "1" + kTi + kBlanks + "3" + kTimes + "5=15" + kBlanks + kRight},
+        {"wrong answer", 2, "7+8=", 14.0L, false, kDi + "2" + kTi + kBlanks + "7+8=14" + kBlanks + kWrong},
+        {"number rule for the answer", 12, "0.5+2=", 2.50L, true, kDi + "12" + kTi + kBlanks + "0.5+2=2.5" + kBlanks + kRight},
+        {"negative answer", 3, "3-5=", -2.0L, true, kDi + "3" + kTi + kBlanks + "3-5=-2" + kBlanks + kRight},
+        {"huge answer", 100, "9=", 1234567890123456.0L, false,
+         kDi + "100" + kTi + kBlanks + "9=1.23456789012346E15" + kBlanks + kWrong},
+        {"start line", 0, kTi + kMu, 999999999999.0L, false, kDi + "0" + kTi + kBlanks + kTi + kMu + "999999999999" + kBlanks + kWrong},
+        // The question row is copied as it is, bytes that are no GBK character included.
+        {"question bytes kept", 4, QByteArray("\x80\xFF?=", 4), 1.0L, true,
+         kDi + "4" + kTi + kBlanks + QByteArray("\x80\xFF?=", 4) + "1" + kBlanks + kRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(recordLine(c.number, c.question, c.answer, c.right).toHex(' '), c.expected.toHex(' '));
+    }
+}
+
+TEST(RecordLine, OnlyLinesNumberedZeroAreStartLines) {
+    EXPECT_TRUE(isStartLine(recordLine(0, kTi + kMu, 999999999999.0L, false)));
+    EXPECT_TRUE(isStartLine(recordLine(0, "1+1=", 2.0L, true)));
+    const QByteArray others[] = {
+        recordLine(1, "1+1=", 2.0L, true),
+        recordLine(10, "1+1=", 2.0L, true),
+        recordLine(100, kTi + kMu, 999999999999.0L, false),
+        QByteArray(),
+        kDi,
+        kDi + "0",
+        timedSummary(QStringLiteral("0"), 0, 0).first(),
+    };
+    for (const QByteArray& line : others) {
+        SCOPED_TRACE(line.toHex(' ').toStdString());
+        EXPECT_FALSE(isStartLine(line));
+    }
+}
+
+TEST(RecordSummary, TimedDrill) {
+    const Rows expected = {
+        kXun + kLian + kShi + kJian + kWei + kColon + "60" + kSecond,
+        kWan + kCheng + kTi + kShu + kWei + kColon + "5" + kDao,
+        kZheng + kQue + kTi + kShu + kWei + kColon + "3" + kDao,
+    };
+    EXPECT_EQ(timedSummary(QStringLiteral("60"), 5, 3), expected);
+}
+
+TEST(RecordSummary, FixedCountDrill) {
+    const Rows expected = {
+        kXun + kLian + kTi + kShu + kWei + kColon + "10" + kDao,
+        kWan + kCheng + kShi + kJian + kWei + kColon + "42" + kSecond,
+        kZheng + kQue + kTi + kShu + kWei + kColon + "0" + kDao,
+    };
+    EXPECT_EQ(countSummary(QStringLiteral("10"), 42, 0), expected);
+}
+
+TEST(RecordSummary, AmountTextIsCopiedAsTyped) {
+    // A custom amount keeps its leading blanks or zeros in the summary.
+    EXPECT_EQ(timedSummary(QStringLiteral(" 007"), 0, 0).first(),
+              kXun + kLian + kShi + kJian + kWei + kColon + " 007" + kSecond);
+    EXPECT_EQ(countSummary(QStringLiteral("+5"), 0, 0).first(), kXun + kLian + kTi + kShu + kWei + kColon + "+5" + kDao);
+}
+
+}  // namespace
+}  // namespace numora
