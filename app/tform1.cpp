@@ -39,6 +39,9 @@ W* place(W* widget, int left, int top, int width, int height) {
 QLabel* fixedLabel(QWidget* parent, const char* caption, int left, int top, int width, int height) {
     auto* label = place(new QLabel(u(caption), parent), left, top, width, height);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Labels are opaque: they hide what lies under them, as the question caption hides the
+    // training panel's own caption.
+    label->setAutoFillBackground(true);
     return label;
 }
 
@@ -261,6 +264,7 @@ void TForm1::buildTrainingScreen() {
         (*row.caption)->setGeometry(row.captionRect);
         (*row.caption)->setFont(layoutFont(kSong, 16));
         (*row.caption)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        (*row.caption)->setAutoFillBackground(true);
         *row.value = new QLabel(FlatGroupBox1);
         (*row.value)->setGeometry(row.valueRect);
         (*row.value)->setFont(layoutFont(kSong, 16));
@@ -271,6 +275,7 @@ void TForm1::buildTrainingScreen() {
     Label4 = place(new ByteLabel(p), 264, 160, 369, 29);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label4->setAutoFillBackground(true);
     Label4->setFont(layoutFont(kKai, 29, true));
     setTextColor(Label4, colorBlue());
     Label4->setBytes(QByteArray("\xCC\xE2\xC4\xBF"));  // "题目"

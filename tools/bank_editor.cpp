@@ -15,6 +15,30 @@ namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// Set while the editor itself changes the lists. A list view moves its current row when rows
+// are removed (in single selection it selects the next row); that is not the user picking a
+// row, so the row handlers ignore it.
+bool g_listsChanging = false;
+
+class ListsChanging {
+public:
+    ListsChanging() : m_previous(g_listsChanging) { g_listsChanging = true; }
+    ~ListsChanging() { g_listsChanging = m_previous; }
+    ListsChanging(const ListsChanging&) = delete;
+    ListsChanging& operator=(const ListsChanging&) = delete;
+
+private:
+    bool m_previous;
+};
+
+// A row is picked by a click or by the keyboard, and either selects it. A view also makes a
+// row current without selecting it, when it gains the focus with no current row; that picks
+// nothing.
+bool rowPicked(const QListView* list) {
+    const QModelIndex current = list->currentIndex();
+    return !g_listsChanging && current.isValid() && list->selectionModel()->isSelected(current);
+}
+
 }  // namespace
 
 void TForm1::FlatButton8Click() {
@@ -22,6 +46,7 @@ void TForm1::FlatButton8Click() {
     FlatPanel3->hide();
     FlatPanel4->show();
     FlatPanel5->hide();
+    const ListsChanging changing;
     ListBox7Rows->clear();
     ListBox8Rows->clear();
     // Questions first here: a missing make.da leaves the questions on show.
@@ -31,9 +56,9 @@ void TForm1::FlatButton8Click() {
 }
 
 void TForm1::selectEditorRow(QListView* list) {
+    if (!rowPicked(list)) return;
     DrillState& s = drillState();
-    const QModelIndex current = list->currentIndex();
-    s.EditorIndex = current.isValid() ? current.row() : -1;
+    s.EditorIndex = list->currentIndex().row();
     // Both lists are read at the same row number, whichever list was clicked.
     FlatEdit6->setText(fromGbk(ListBox7Rows->row(s.EditorIndex)));
     FlatEdit7->setText(fromGbk(ListBox8Rows->row(s.EditorIndex)));
@@ -48,18 +73,21 @@ void TForm1::FlatButton11Click() { FlatEdit6->setText(FlatEdit6->text() + u("×"
 void TForm1::FlatButton12Click() { FlatEdit6->setText(FlatEdit6->text() + u("÷")); }
 
 void TForm1::FlatButton13Click() {
+    const ListsChanging changing;
     ListBox7Rows->add(toGbk(FlatEdit6->text()));
     ListBox8Rows->add(toGbk(FlatEdit7->text()));
 }
 
 void TForm1::FlatButton14Click() {
     const int i = drillState().EditorIndex;
+    const ListsChanging changing;
     ListBox7Rows->replace(i, toGbk(FlatEdit6->text()));
     ListBox8Rows->replace(i, toGbk(FlatEdit7->text()));
 }
 
 void TForm1::FlatButton15Click() {
     const int i = drillState().EditorIndex;
+    const ListsChanging changing;
     ListBox7Rows->remove(i);
     ListBox8Rows->remove(i);
 }
