@@ -144,6 +144,12 @@ void WindowFrame::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+bool WindowFrame::event(QEvent* event) {
+    // A child hears of its window's activation through these, not ActivationChange.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) update();
+    return QWidget::event(event);
+}
+
 void WindowFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), frameCream());

@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""Fixture banks, expected answers and the checks of the end-to-end run (run_e2e.sh).
+
+    e2e_check.py fixture DATA_DIR
+        write the small GBK banks (201 and make) into DATA_DIR
+    e2e_check.py answers BANK [--added Q A] KIND...
+        print the answers to type, one a line, for the questions the drill will show
+    e2e_check.py record FILE BANK [--added Q A] KIND...
+        check a saved training record byte for byte (the seconds digits by pattern)
+    e2e_check.py bank DATA_DIR Q A
+        check data/make.tm and make.da: the fixture rows plus the row Q, A
+    e2e_check.py screen SHOT LEFT TOP NAME
+        check pixels of a root-window screenshot; LEFT, TOP = the window's origin;
+        NAME is welcome, training, record or query
+
+KIND is how one answer is typed: right (the bank's answer), wrong (the answer plus one)
+or padded (the right answer with ".0" added, which the record shows without it).
+Every check prints a PASS or FAIL line; the exit status is the number of failures.
+"""
+
+import re
+import subprocess
+import sys
+
+# The fixture banks: (question, answer) rows. Answers are whole numbers.
+BANKS = {
+    "201": [("7+8=", "15"), ("13-6=", "7"), ("9+9=", "18"), ("20-11=", "9"),
+            ("6+5=", "11"), ("14-9=", "5"), ("8+7=", "15")],
+    "make": [("3\u00d74=", "12"), ("15\u00f73=", "5")],
+}
+
+failures = 0
+prefix = ""
+
+
+def report(ok, name, detail=""):
+    global failures
+    print(("PASS: " if ok else "FAIL: ") + prefix + name + (f" ({detail})" if detail and not ok else ""))
+    if not ok:
+        failures += 1
+    return ok
+
+
+def gbk(text):
+    return text.encode("gbk")
+
+
+def write_rows(path, rows):
+    with open(path, "wb") as f:
+        f.write(b"".join(gbk(r) + b"\r\n" for r in rows))
+
+
+# --------------------------------------------------------------------------
+# Which questions a drill shows
+
+
+class Generator:
+    """state := state * 134775813 + 1 (mod 2^32), starting at 0; random(k) = (k * state) >> 32."""
+
+    def __init__(self):
+        self.state = 0
+
+    def random(self, k):
+        self.state = (self.state * 134775813 + 1) & 0xFFFFFFFF
+        return (k * self.state) >> 32
+
+
+def shown_rows(rows, count):
+    """The rows the drill shows for its `count` answers: every step (the start press and each
+    answer) draws the sound first, then the question."""
+    gen = Generator()
+    shown = []
+    for _ in range(count):
+        gen.random(2)
+        shown.append(rows[gen.random(len(rows))])
+    return shown
+
+
+def planned_steps(rows, kinds):
+    """(question, typed answer, answer as recorded, right) for each kind."""
+    steps = []
+    for (question, answer), kind in zip(shown_rows(rows, len(kinds)), kinds):
+        if kind == "right":
+            steps.append((question, answer, answer, True))
+        elif kind == "wrong":
+            wrong = str(int(answer) + 1)
+            steps.append((question, wrong, wrong, False))
+        elif kind == "padded":
+            steps.append((question, answer + ".0", answer, True))
+        else:
+            raise SystemExit(f"unknown answer kind {kind!r}")
+    return steps
+
+
+def bank_and_kinds(args):
+    rows = list(BANKS[args[0]])
+    args = args[1:]
+    if args[:1] == ["--added"]:
+        rows.append((args[1], args[2]))
+        args = args[3:]
+    return rows, args
+
+
+# --------------------------------------------------------------------------
+# Files
+
+
+def check_record(path, rows, kinds):
+    steps = planned_steps(rows, kinds)
+    expected = []
+    for number, (question, _typed, recorded, right) in enumerate(steps, start=1):
+        line = f"第{number}题    {question}{recorded}    {'√' if right else '×'}"
+        expected.append(re.escape(gbk(line)))
+    correct = sum(1 for s in steps if s[3])
+    expected.append(re.escape(gbk(f"训练题数为：{len(steps)}道")))
+    expected.append(re.escape(gbk("完成时间为：")) + rb"[1-9][0-9]*" + re.escape(gbk("秒")))
+    expected.append(re.escape(gbk(f"正确题数为：{correct}道")))
+    pattern = b"".join(e + rb"\r\n" for e in expected)
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        return report(False, f"record {path} saved", str(e))
+    ok = re.fullmatch(pattern, data) is not None
+    detail = f"got {data!r}, expected the pattern {pattern!r}"
+    return report(ok, f"record {path.rsplit('/', 1)[-1]} matches byte for byte "
+                      f"({len(steps)} answers, {correct} right, CR LF, GBK)", detail)
+
+
+def check_bank(data_dir, question, answer):
+    rows = BANKS["make"] + [(question, answer)]
+    for suffix, column in (("tm", 0), ("da", 1)):
+        path = f"{data_dir}/make.{suffix}"
+        expected = b"".join(gbk(r[column]) + b"\r\n" for r in rows)
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except OSError as e:
+            report(False, f"data/make.{suffix} saved", str(e))
+            continue
+        report(data == expected, f"data/make.{suffix} holds the fixture rows plus the added row",
+               f"got {data!r}, expected {expected!r}")
+
+
+# --------------------------------------------------------------------------
+# Screenshots
+
+
+class Shot:
+    def __init__(self, path, left, top):
+        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                             stdout=subprocess.PIPE).stdout
+        magic, width, height, _maxval, self.data = ppm.split(maxsplit=4)
+        assert magic == b"P6"
+        self.width, self.height = int(width), int(height)
+        self.left, self.top = left, top
+
+    def pixel(self, x, y):
+        """The colour at (x, y) of the window."""
+        i = ((self.top + y) * self.width + self.left + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def count(self, x, y, w, h, test):
+        return sum(1 for yy in range(y, y + h) for xx in range(x, x + w) if test(self.pixel(xx, yy)))
+
+
+CREAM = (248, 246, 230)
+# Points of the welcome picture's sky, away from clouds, stars and the sun.
+SKY_POINTS = [(30, 110), (100, 60), (60, 150), (150, 130)]
+TITLE_RECT = (82, 57, 360, 32)           # left part of Label6, over the welcome picture
+RECORD_MEMO_RECT = (270, 161, 353, 169)  # FlatMemo1, the record after a drill
+QUERY_MEMO_RECT = (52, 83, 329, 297)     # FlatMemo2, the query screen's text box
+
+
+def is_sky(p):
+    return p[2] >= 230 and p[2] - p[0] >= 80 and p[0] < 170
+
+
+def is_dark(p):
+    return max(p) < 100
+
+
+def is_light_grey(p):
+    return min(p) >= 200 and max(p) - min(p) <= 20
+
+
+def check_frame(shot):
+    border = [(1, 100), (2, 300), (672, 200), (671, 400), (300, 422), (600, 421)]
+    bad = [(xy, shot.pixel(*xy)) for xy in border if shot.pixel(*xy) != CREAM]
+    report(not bad, "cream border RGB(248,246,230) on all four sides", f"differing: {bad}")
+    # Mid-height of the caption bar, between the caption text and the caption buttons.
+    p = shot.pixel(520, 14)
+    report(p[2] >= 200 and p[2] - p[0] >= 80 and p[2] - p[1] >= 40, "caption bar is blue at (520,14)",
+           f"got {p}")
+
+
+MEMO_BORDER = (160, 150, 131)
+
+
+def check_box(shot, rect, what):
+    """The 1-px border of a text box at the middle of each of its four edges."""
+    x, y, w, h = rect
+    edges = [(x, y + h // 2), (x + w // 2, y), (x + w - 1, y + h // 2), (x + w // 2, y + h - 1)]
+    bad = [(xy, shot.pixel(*xy)) for xy in edges if shot.pixel(*xy) != MEMO_BORDER]
+    report(not bad, f"{what} text box at {rect}", f"border differs: {bad}")
+
+
+def check_screen(path, left, top, name):
+    shot = Shot(path, left, top)
+    if name in ("welcome", "training"):
+        check_frame(shot)
+    sky = [xy for xy in SKY_POINTS if is_sky(shot.pixel(*xy))]
+    if name == "welcome":
+        report(len(sky) == len(SKY_POINTS), "welcome picture's sky shows",
+               f"sky at {sky} of {SKY_POINTS}: {[shot.pixel(*xy) for xy in SKY_POINTS]}")
+        return
+    report(not sky, f"welcome picture hidden on the {name} screen", f"sky still at {sky}")
+    if name == "training":
+        dark = shot.count(*TITLE_RECT, is_dark)
+        report(dark >= 500, "training screen's title text drawn in the title area", f"{dark} dark pixels")
+    elif name == "record":
+        check_box(shot, RECORD_MEMO_RECT, "record")
+        dark = shot.count(*RECORD_MEMO_RECT, is_dark)
+        report(dark >= 300, "record text shown after the drill", f"{dark} dark pixels")
+    elif name == "query":
+        check_box(shot, QUERY_MEMO_RECT, "query screen's")
+        x, y, w, h = QUERY_MEMO_RECT
+        inside = [xy for xy in SKY_POINTS if x < xy[0] < x + w and y < xy[1] < y + h]
+        covered = [shot.pixel(*xy) for xy in inside]
+        report(inside and all(is_light_grey(p) for p in covered),
+               f"text box background where the sky was at {inside}", f"got {covered}")
+        dark = shot.count(x, y, w, 140, is_dark)
+        report(dark >= 300, "query text box shows the record's lines", f"{dark} dark pixels")
+    else:
+        raise SystemExit(f"unknown screen {name!r}")
+
+
+def main(argv):
+    if len(argv) < 2:
+        raise SystemExit(__doc__)
+    command, args = argv[1], argv[2:]
+    if command == "fixture":
+        for name, rows in BANKS.items():
+            write_rows(f"{args[0]}/{name}.tm", [q for q, _ in rows])
+            write_rows(f"{args[0]}/{name}.da", [a for _, a in rows])
+    elif command == "answers":
+        rows, kinds = bank_and_kinds(args)
+        for _question, typed, _recorded, _right in planned_steps(rows, kinds):
+            print(typed)
+    elif command == "record":
+        rows, kinds = bank_and_kinds(args[1:])
+        check_record(args[0], rows, kinds)
+    elif command == "bank":
+        check_bank(args[0], args[1], args[2])
+    elif command == "screen":
+        global prefix
+        prefix = args[0].rsplit("/", 1)[-1] + ": "
+        check_screen(args[0], int(args[1]), int(args[2]), args[3])
+    else:
+        raise SystemExit(__doc__)
+    return min(failures, 100)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,395 @@
+#!/usr/bin/env bash
+# Drives the real Numora window under its own Xvfb with real X input (xdotool).
+#
+#   run_e2e.sh PATH-TO-BUILT-Train ARTEFACT-DIR
+#
+# The program is copied into a temporary folder with small fixture banks in data/, the
+# sounds from the build folder and an empty job/. Three runs of the program, one after the
+# other in that folder:
+#   a. a fixed-count drill of 3 over the 201 bank (range, mode and amount chosen by mouse,
+#      the amount typed into the input box), the saved record, the end button;
+#   b. the viewer opens that record; the query screen shows it; the exit button;
+#   c. the editor adds a row to the self-made bank; a drill of 3 over that bank.
+# Every check prints a PASS or FAIL line; the exit status is non-zero on any failure.
+# The screenshots of every stage, the saved records and the program's output are kept in
+# ARTEFACT-DIR, on success as on failure (each run of this script replaces them).
+# Needs Xvfb, xdpyinfo, xdotool, ImageMagick (import, convert) and python3.
+set -u
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 PATH-TO-BUILT-Train ARTEFACT-DIR" >&2
+  exit 2
+fi
+train=$(readlink -f "$1")
+art=$2
+here=$(cd "$(dirname "$0")" && pwd)
+check_py="$here/e2e_check.py"
+started=$SECONDS
+
+export LC_ALL=C.UTF-8
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY QT_QUICK_BACKEND
+
+failures=0
+pass() { echo "PASS: $*"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() {  # check NAME COMMAND...: PASS when the command succeeds
+  local name=$1; shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+py() {  # runs a check of e2e_check.py; it prints its own PASS/FAIL lines
+  python3 "$check_py" "$@"
+  local n=$?
+  failures=$((failures + n))
+  return "$n"
+}
+
+mkdir -p "$art"
+rm -f "$art"/[abc][0-9]-*.png "$art"/*.xl "$art"/run-*.log "$art"/xvfb.log
+work=$(mktemp -d /tmp/numora-e2e.XXXXXX)
+xvfb_pid=
+app_pid=
+
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# ---------------------------------------------------------------------------
+# The installation folder
+
+if [ ! -x "$train" ]; then
+  fail "built program $train exists"
+  exit 1
+fi
+app="$work/app"
+mkdir -p "$app/data" "$app/job" "$app/sound"
+cp "$train" "$app/Train"
+python3 "$check_py" fixture "$app/data" || { fail "fixture banks written"; exit 1; }
+sound_src="$(dirname "$train")/sound"
+if ls "$sound_src"/*.wav >/dev/null 2>&1; then
+  cp "$sound_src"/*.wav "$app/sound/"
+else
+  # A tenth of a second of silence for each sound.
+  python3 - "$app/sound" <<'EOF'
+import sys, wave
+for name in ("z0", "z1", "c0", "c1"):
+    with wave.open(f"{sys.argv[1]}/{name}.wav", "wb") as w:
+        w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
+        w.writeframes(b"\0\0" * 800)
+EOF
+fi
+# The file dialog keeps its history in the settings: keep them out of the user's home.
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+  XDG_DATA_HOME="$work/share"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+# ---------------------------------------------------------------------------
+# The X server: the first free display of 60-89
+
+for n in $(seq 60 89); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -noreset -nolisten tcp >"$art/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    if xdpyinfo -display ":$n" >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null; then
+      export DISPLAY=":$n"
+      break 2
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+done
+if [ -z "$xvfb_pid" ]; then
+  fail "Xvfb started on a free display of 60-89"
+  exit 1
+fi
+echo "Xvfb on $DISPLAY; program in $app"
+
+# ---------------------------------------------------------------------------
+# Helpers
+
+win=; wx=0; wy=0   # the main window and its origin
+
+shot() {  # shot NAME: screenshot of the whole screen into the artefact dir
+  import -window root "$art/$1.png"
+}
+
+click() {  # click X Y: a left click at window origin + (X, Y)
+  xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1
+  sleep 0.15
+}
+
+wait_window() {  # wait_window TITLE-REGEX: prints the id of the visible window so named
+  local id
+  id=$(timeout 8 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+  [ -n "$id" ] && echo "$id"
+}
+
+wait_focus() {  # wait_focus ID: waits until the window has the keyboard focus
+  local i
+  for i in $(seq 40); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+    [ "$i" -eq 20 ] && xdotool windowfocus "$1" 2>/dev/null
+    sleep 0.05
+  done
+  return 1
+}
+
+dialog() {  # dialog TITLE-REGEX: waits for a dialog and its focus
+  local id
+  id=$(wait_window "$1") || { fail "window \"$1\" appears"; return 1; }
+  wait_focus "$id" || { fail "window \"$1\" gets the keyboard focus"; return 1; }
+  sleep 0.1
+}
+
+wait_gone() {  # wait_gone TITLE-REGEX: waits until no visible window is so named
+  local i
+  for i in $(seq 50); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+settle() {  # settle SHOT SCREEN [quiet]: screenshots until the screen is drawn, then checks it
+  local i
+  xdotool mousemove 1023 767  # no pointer, hover or tooltip over what is checked
+  for i in $(seq 16); do
+    shot "$1"
+    python3 "$check_py" screen "$art/$1.png" "$wx" "$wy" "$2" >/dev/null && break
+    sleep 0.25
+  done
+  if [ "${3:-}" = quiet ]; then
+    python3 "$check_py" screen "$art/$1.png" "$wx" "$wy" "$2" >/dev/null || fail "$1: $2 screen drawn"
+  else
+    py screen "$art/$1.png" "$wx" "$wy" "$2"
+  fi
+}
+
+start_app() {  # start_app RUN: starts the program, finds its window and checks its place
+  (cd "$app" && exec ./Train) >"$art/run-$1.log" 2>&1 &
+  app_pid=$!
+  win=$(wait_window '^Numora V') || { fail "run $1: main window appears"; return 1; }
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  wx=$X; wy=$Y
+  local title
+  title=$(xdotool getwindowname "$win")
+  check "run $1: window title is \"Numora V1.0 －单机版\"" test "$title" = "Numora V1.0 －单机版"
+  # Centred: (1024-674)/2 = 175, (768-424)/2 = 172, give or take the rounding of the centre.
+  check "run $1: window is 674x424, centred on the 1024x768 screen (at $X,$Y)" \
+    test "$WIDTH" = 674 -a "$HEIGHT" = 424 -a $((X - 175)) -ge -1 -a $((X - 175)) -le 1 \
+    -a $((Y - 172)) -ge -1 -a $((Y - 172)) -le 1
+  # Input only once the window is drawn.
+  if [ "$1" = a ]; then settle a1-welcome welcome; else settle "$1"0-welcome welcome quiet; fi
+}
+
+program_running() {
+  local state
+  state=$(ps -o stat= -p "$app_pid" 2>/dev/null)
+  [ -n "$state" ] && [ "${state#Z}" = "$state" ]
+}
+
+expect_exit() {  # expect_exit RUN WHAT: the program ends with status 0 within 5 s
+  local i status
+  for i in $(seq 50); do
+    program_running || break
+    sleep 0.1
+  done
+  if program_running; then
+    fail "run $1: $2 ends the program"
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+  else
+    wait "$app_pid"
+    status=$?
+    check "run $1: $2 ends the program (exit status $status)" test "$status" = 0
+  fi
+  app_pid=
+}
+
+abort_run() {  # ends the program of a run that cannot go on
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; fi
+  app_pid=
+  return 1
+}
+
+# Window offsets (window origin + client panel (3,29) + the control's place).
+RANGE_ARROW="637 134"    # FlatComboBox1 (16,80,177x21) in FlatPanel1 (449,15): right end
+MODE_ARROW="637 182"     # FlatComboBox2 (16,128,177x21)
+CUSTOM_BUTTON="623 230"  # FlatButton6 (150,176,43x20)
+LOGIN_BUTTON="513 287"   # FlatButton1 (24,231,75x24)
+VIEWER_BUTTON="601 287"  # FlatButton7 (112,231,75x24)
+EDITOR_BUTTON="601 319"  # FlatButton8 (112,263,75x24)
+EXIT_BUTTON="601 351"    # FlatButton2 (112,295,75x24)
+START_BUTTON="362 349"   # FlatButton3 (304,304,105x25) in Panel1 (3,4)
+END_BUTTON="514 349"     # FlatButton4 (456,304,105x25)
+QUESTION_FIELD="155 324" # FlatEdit6 (56,270,177x22) in FlatPanel4 (8,14)
+ANSWER_FIELD="343 324"   # FlatEdit7 (288,270,89x22)
+ADD_BUTTON="91 356"      # FlatButton13 (58,301,45x24)
+FINISH_BUTTON="246 356"  # FlatButton16 (213,301,45x24)
+
+popup_geometry() {  # prints the geometry (--shell, prefix P_) of an open drop-down list
+  local id
+  for id in $(xdotool search --onlyvisible --classname '^Train$' 2>/dev/null); do
+    [ "$id" = "$win" ] && continue
+    xdotool getwindowgeometry --shell --prefix P_ "$id" | grep -q '^P_WIDTH=177$' || continue
+    xdotool getwindowgeometry --shell --prefix P_ "$id"
+    return 0
+  done
+  return 1
+}
+
+pick() {  # pick "ARROW-X ARROW-Y" ROW VISIBLE-ROWS: opens a drop-down by its arrow, clicks a row
+  local geometry= P_X P_Y P_WIDTH P_HEIGHT P_SCREEN P_WINDOW row_height i
+  click ${1% *} ${1#* }
+  for i in $(seq 40); do geometry=$(popup_geometry) && break; sleep 0.1; done
+  [ -n "$geometry" ] || { fail "drop-down list opens on a click on its arrow"; return 1; }
+  eval "$geometry"
+  row_height=$(((P_HEIGHT - 2) / $3))  # a 1-px frame around the rows
+  xdotool mousemove --sync $((P_X + P_WIDTH / 2)) $((P_Y + 1 + row_height * $2 + row_height / 2)) click 1
+  for i in $(seq 40); do popup_geometry >/dev/null || return 0; sleep 0.1; done
+  fail "drop-down list closes on a click on a row"
+  return 1
+}
+
+# setup RUN RANGE-ROW AMOUNT: range and fixed-count mode by mouse, the amount typed into the
+# input box, then the log-in.
+setup_drill() {
+  pick "$RANGE_ARROW" "$2" 10 || return 1
+  pick "$MODE_ARROW" 1 2 || return 1
+  click $CUSTOM_BUTTON
+  dialog '^请输入$' || return 1
+  xdotool type "$3"  # replaces the preselected "300"
+  xdotool key Return
+  wait_gone '^请输入$' || { fail "run $1: input box closes on Return"; return 1; }
+  shot "$1"2-chosen
+  click $LOGIN_BUTTON
+  settle "$1"3-training training
+}
+
+# drill RUN BANK-ARGS...: start, answer as planned, the ending by the clock, the closing box.
+drill() {
+  local run=$1; shift
+  local answers
+  answers=$(python3 "$check_py" answers "$@") || { fail "run $run: answers planned"; return 1; }
+  click $START_BUTTON
+  shot "$run"4-question
+  local a
+  for a in $answers; do
+    xdotool type "$a"
+    xdotool key Return
+  done
+  dialog '^提示!$' || return 1
+  shot "$run"5-ended
+  xdotool key Return
+  wait_gone '^提示!$' || { fail "run $run: closing box answered with Return"; return 1; }
+  settle "$run"6-record record
+}
+
+today() { date +%Y-%-m-%-d; }
+
+record_path() {  # record_path N DAY-BEFORE: job/<date>-第N次.xl, of the day before or now
+  local d
+  for d in "$2" "$(today)"; do
+    [ -f "$app/job/$d-第$1次.xl" ] && { echo "$app/job/$d-第$1次.xl"; return 0; }
+  done
+  echo "$app/job/$(today)-第$1次.xl"
+  return 1
+}
+
+# ---------------------------------------------------------------------------
+# a. A fixed-count drill of 3 over the 201 bank.
+
+run_a() {
+  local day
+  day=$(today)
+  start_app a || return 1
+  setup_drill a 1 3 || return 1
+  drill a 201 right wrong padded || return 1
+  local record
+  record=$(record_path 1 "$day")
+  check "run a: the record is saved as job/$(basename "$record")" test -f "$record"
+  cp "$record" "$art/" 2>/dev/null
+  py record "$record" 201 right wrong padded
+  check "run a: job/ holds only the one record" test "$(ls "$app/job" | wc -l)" = 1
+  click $END_BUTTON
+  expect_exit a "the end button"
+}
+
+# ---------------------------------------------------------------------------
+# b. The viewer opens the record of run a.
+
+run_b() {
+  local record name
+  record=$(ls "$app"/job/*-第1次.xl 2>/dev/null | head -n 1)
+  [ -n "$record" ] || { fail "run b: a record to view"; return 1; }
+  name=$(basename "$record")
+  start_app b || return 1
+  click $VIEWER_BUTTON
+  dialog '^Open$' || return 1
+  xdotool type --delay 20 "$name"
+  sleep 0.2
+  shot b1-dialog
+  xdotool key Return
+  wait_gone '^Open$' || { fail "run b: file dialog closes on Return"; return 1; }
+  settle b2-query query
+  click $EXIT_BUTTON
+  expect_exit b "the exit button"
+}
+
+# ---------------------------------------------------------------------------
+# c. The editor adds "2+2=" / "4" to the self-made bank; a drill of 3 over that bank asks it.
+
+run_c() {
+  local day
+  day=$(today)
+  start_app c || return 1
+  click $EDITOR_BUTTON
+  click $QUESTION_FIELD
+  xdotool type "2+2="
+  click $ANSWER_FIELD
+  xdotool type "4"
+  click $ADD_BUTTON
+  shot c0-editor
+  click $FINISH_BUTTON
+  dialog '^Warning$' || return 1
+  shot c1-confirm
+  xdotool key Return  # Yes is the default button
+  wait_gone '^Warning$' || { fail "run c: confirmation box answered with Return"; return 1; }
+  local i
+  for i in $(seq 30); do grep -q '^2+2=' "$app/data/make.tm" && break; sleep 0.1; done
+  py bank "$app/data" "2+2=" 4
+  setup_drill c 0 3 || return 1
+  drill c make --added "2+2=" 4 right wrong right || return 1
+  local record
+  record=$(record_path 2 "$day")
+  check "run c: the record is saved as job/$(basename "$record") beside the first" test -f "$record"
+  cp "$record" "$art/" 2>/dev/null
+  py record "$record" make --added "2+2=" 4 right wrong right
+  click $END_BUTTON
+  expect_exit c "the end button"
+}
+
+for run in a b c; do
+  echo "--- run $run"
+  before=$failures
+  if ! "run_$run"; then
+    abort_run
+    [ "$failures" -gt "$before" ] || fail "run $run stopped"
+  fi
+  [ "$failures" -gt "$before" ] && echo "(screenshots of run $run in $art)"
+done
+
+echo "--- $((SECONDS - started)) s"
+if [ "$failures" -eq 0 ]; then
+  echo "PASS: e2e (every check passed; screenshots in $art)"
+  exit 0
+fi
+echo "FAIL: e2e ($failures failed checks; screenshots in $art)"
+exit 1
