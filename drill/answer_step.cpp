@@ -85,26 +85,35 @@ void TForm1::FlatButton5Click() {
         if (!m_reportedSounds.contains(soundPath)) soundError = e.message();
     }
 
-    // 7. Record line.
-    FlatMemo1->appendLine(recordLine(answerNumber, Label4->bytes(), s.GivenAnswer, right));
-
-    // 8, 9. Right-answer count.
-    int& correct = timed ? s.TimedCorrect : s.CountCorrect;
-    if (right) ++correct;
-    Label18->setText(formatNumber(correct) + u("道"));
-
-    // 10. Next question.
-    const auto n = static_cast<uint32_t>(FlatListBox1.count());
-    const qsizetype i = Random(n);
-    Label4->setBytes(FlatListBox1.at(i));
-    s.ExpectedAnswer = strToFloat(fromGbk(FlatListBox2.at(i)));
-    FlatEdit2->clear();
-    FlatEdit2->setFocus();
-
-    if (!soundError.isEmpty()) {
+    const auto reportSoundError = [&] {
+        if (soundError.isEmpty()) return;
         m_reportedSounds.insert(soundPath);
         dialogs().errorBox(errorBoxText(soundError));
+    };
+    try {
+        // 7. Record line.
+        FlatMemo1->appendLine(recordLine(answerNumber, Label4->bytes(), s.GivenAnswer, right));
+
+        // 8, 9. Right-answer count.
+        int& correct = timed ? s.TimedCorrect : s.CountCorrect;
+        if (right) ++correct;
+        Label18->setText(formatNumber(correct) + u("道"));
+
+        // 10. Next question.
+        const auto n = static_cast<uint32_t>(FlatListBox1.count());
+        const qsizetype i = Random(n);
+        Label4->setBytes(FlatListBox1.at(i));
+        s.ExpectedAnswer = strToFloat(fromGbk(FlatListBox2.at(i)));
+        FlatEdit2->clear();
+        FlatEdit2->setFocus();
+    } catch (const AppError& e) {
+        // A step stopped by a bank fault still reports its sound, after its own error.
+        if (soundError.isEmpty()) throw;
+        dialogs().errorBox(errorBoxText(e.message()));
+        reportSoundError();
+        return;
     }
+    reportSoundError();
 }
 
 }  // namespace numora

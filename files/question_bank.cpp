@@ -25,9 +25,29 @@ BankFiles bankFiles(int rangeIndex) {
     return kBanks[rangeIndex];
 }
 
-const QByteArray& RowList::at(qsizetype i) const {
-    if (i < 0 || i >= m_rows.size()) throw AppError::listIndexOutOfBounds(i);
-    return m_rows[i];
+void RowList::clear() {
+    m_content.clear();
+    m_spans.clear();
+}
+
+QByteArray RowList::at(qsizetype i) const {
+    if (i < 0 || i >= m_spans.size()) throw AppError::listIndexOutOfBounds(i);
+    const RowSpan& span = m_spans[i];
+    return QByteArray(m_content.constData() + span.offset, span.length);
+}
+
+void RowList::assign(const Rows& rows) { assignContent(joinRows(rows)); }
+
+void RowList::assignContent(const QByteArray& fileContent) {
+    m_content = fileContent;
+    m_spans = splitRowSpans(m_content);
+}
+
+Rows RowList::rows() const {
+    Rows out;
+    out.reserve(m_spans.size());
+    for (qsizetype i = 0; i < m_spans.size(); ++i) out.append(at(i));
+    return out;
 }
 
 void loadBank(const QString& baseDir, int rangeIndex, RowList& questions, RowList& answers) {
@@ -35,8 +55,8 @@ void loadBank(const QString& baseDir, int rangeIndex, RowList& questions, RowLis
     questions.clear();
     const BankFiles bank = bankFiles(rangeIndex);
     // Answers first: a missing answer file must leave both lists empty.
-    answers.assign(readRowsFile(joinPath(baseDir, bank.answerFile)));
-    questions.assign(readRowsFile(joinPath(baseDir, bank.questionFile)));
+    answers.assignContent(readFileBytes(joinPath(baseDir, bank.answerFile)));
+    questions.assignContent(readFileBytes(joinPath(baseDir, bank.questionFile)));
 }
 
 }  // namespace numora

@@ -20,18 +20,21 @@ BankFiles bankFiles(int rangeIndex);
 extern const char* const kSelfMadeQuestions;  // "\data\make.tm"
 extern const char* const kSelfMadeAnswers;    // "\data\make.da"
 
-// Hidden list of byte rows that the drill draws from. Reading a row that is not there
-// fails as a list does: "List index out of bounds (i)".
+// Hidden list of byte rows that the drill draws from. The rows stay in the file content as
+// read, with one span per row, so a bank of a million rows costs little more than its file.
+// Reading a row that is not there fails as a list does: "List index out of bounds (i)".
 class RowList {
 public:
-    void clear() { m_rows.clear(); }
-    qsizetype count() const { return m_rows.size(); }
-    const QByteArray& at(qsizetype i) const;
-    void assign(Rows rows) { m_rows = std::move(rows); }
-    const Rows& rows() const { return m_rows; }
+    void clear();
+    qsizetype count() const { return m_spans.size(); }
+    QByteArray at(qsizetype i) const;
+    void assign(const Rows& rows);
+    void assignContent(const QByteArray& fileContent);
+    Rows rows() const;
 
 private:
-    Rows m_rows;
+    QByteArray m_content;
+    QList<RowSpan> m_spans;
 };
 
 // Loads the bank of a range for a drill. Both lists are emptied first (answers, then

@@ -7,8 +7,11 @@
 
 namespace numora {
 
-Rows splitRows(const QByteArray& content) {
-    Rows rows;
+namespace {
+
+// Calls onRow(offset, length) for each row of the content.
+template <class Emit>
+void scanRows(const QByteArray& content, Emit onRow) {
     const char* data = content.constData();
     qsizetype end = content.indexOf('\0');
     if (end < 0) end = content.size();
@@ -17,15 +20,32 @@ Rows splitRows(const QByteArray& content) {
     while (i < end) {
         const char c = data[i];
         if (c == '\r' || c == '\n') {
-            rows.append(QByteArray(data + start, i - start));
+            onRow(start, i - start);
             i += (c == '\r' && i + 1 < end && data[i + 1] == '\n') ? 2 : 1;
             start = i;
         } else {
             ++i;
         }
     }
-    if (start < end) rows.append(QByteArray(data + start, end - start));
+    if (start < end) onRow(start, end - start);
+}
+
+}  // namespace
+
+Rows splitRows(const QByteArray& content) {
+    Rows rows;
+    scanRows(content, [&](qsizetype offset, qsizetype length) {
+        rows.append(QByteArray(content.constData() + offset, length));
+    });
     return rows;
+}
+
+QList<RowSpan> splitRowSpans(const QByteArray& content) {
+    QList<RowSpan> spans;
+    // At most one row per line end, plus the last: one allocation for the whole list.
+    spans.reserve(content.count('\n') + content.count('\r') + 1);
+    scanRows(content, [&](qsizetype offset, qsizetype length) { spans.append(RowSpan{offset, length}); });
+    return spans;
 }
 
 QByteArray joinRows(const Rows& rows) {

@@ -13,6 +13,13 @@ using Rows = QList<QByteArray>;
 // no further row; empty content gives no rows.
 Rows splitRows(const QByteArray& content);
 
+// Where each row lies in file content, by the same rules as splitRows: offset and length.
+struct RowSpan {
+    qsizetype offset;
+    qsizetype length;
+};
+QList<RowSpan> splitRowSpans(const QByteArray& content);
+
 // Every row followed by CR LF, the last one included; no rows give no bytes.
 QByteArray joinRows(const Rows& rows);
 
