@@ -218,6 +218,7 @@ private:
     bool m_recordFinished = false;   // the start line was removed and the summary appended
     bool m_recordSaved = false;      // the record file was written
     QSet<QString> m_reportedSounds;  // sound files whose failure was already reported
+    bool m_editorListsChanging = false;  // the editor itself is changing its lists
 };
 
 // The texts of the range list, rows 0 to 11.

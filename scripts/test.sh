@@ -13,7 +13,6 @@ bash "$root/scripts/build.sh" "$root/build-asan" -DNUMORA_SANITIZE=ON -DNUMORA_B
 (
   cd "$root/build-asan"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --output-on-failure --parallel "$jobs" --timeout 900 -L 'unit|ui'
 )

@@ -15,19 +15,18 @@ namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Set while the editor itself changes the lists. A list view moves its current row when rows
-// are removed (in single selection it selects the next row); that is not the user picking a
-// row, so the row handlers ignore it.
-bool g_listsChanging = false;
-
+// Marks the editor's own changes to its lists for as long as it lives. A list view moves its
+// current row when rows are removed (in single selection it selects the next row); that is
+// not the user picking a row, so the row handlers ignore it.
 class ListsChanging {
 public:
-    ListsChanging() : m_previous(g_listsChanging) { g_listsChanging = true; }
-    ~ListsChanging() { g_listsChanging = m_previous; }
+    explicit ListsChanging(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
+    ~ListsChanging() { m_flag = m_previous; }
     ListsChanging(const ListsChanging&) = delete;
     ListsChanging& operator=(const ListsChanging&) = delete;
 
 private:
+    bool& m_flag;
     bool m_previous;
 };
 
@@ -36,7 +35,7 @@ private:
 // nothing.
 bool rowPicked(const QListView* list) {
     const QModelIndex current = list->currentIndex();
-    return !g_listsChanging && current.isValid() && list->selectionModel()->isSelected(current);
+    return current.isValid() && list->selectionModel()->isSelected(current);
 }
 
 }  // namespace
@@ -46,7 +45,7 @@ void TForm1::FlatButton8Click() {
     FlatPanel3->hide();
     FlatPanel4->show();
     FlatPanel5->hide();
-    const ListsChanging changing;
+    const ListsChanging changing(m_editorListsChanging);
     ListBox7Rows->clear();
     ListBox8Rows->clear();
     // Questions first here: a missing make.da leaves the questions on show.
@@ -56,7 +55,7 @@ void TForm1::FlatButton8Click() {
 }
 
 void TForm1::selectEditorRow(QListView* list) {
-    if (!rowPicked(list)) return;
+    if (m_editorListsChanging || !rowPicked(list)) return;
     DrillState& s = drillState();
     s.EditorIndex = list->currentIndex().row();
     // Both lists are read at the same row number, whichever list was clicked.
@@ -73,21 +72,21 @@ void TForm1::FlatButton11Click() { FlatEdit6->setText(FlatEdit6->text() + u("×"
 void TForm1::FlatButton12Click() { FlatEdit6->setText(FlatEdit6->text() + u("÷")); }
 
 void TForm1::FlatButton13Click() {
-    const ListsChanging changing;
+    const ListsChanging changing(m_editorListsChanging);
     ListBox7Rows->add(toGbk(FlatEdit6->text()));
     ListBox8Rows->add(toGbk(FlatEdit7->text()));
 }
 
 void TForm1::FlatButton14Click() {
     const int i = drillState().EditorIndex;
-    const ListsChanging changing;
+    const ListsChanging changing(m_editorListsChanging);
     ListBox7Rows->replace(i, toGbk(FlatEdit6->text()));
     ListBox8Rows->replace(i, toGbk(FlatEdit7->text()));
 }
 
 void TForm1::FlatButton15Click() {
     const int i = drillState().EditorIndex;
-    const ListsChanging changing;
+    const ListsChanging changing(m_editorListsChanging);
     ListBox7Rows->remove(i);
     ListBox8Rows->remove(i);
 }

@@ -37,15 +37,7 @@ protected:
         dialogs = FakeDialogs{};
         sound = FakeSound{};
         makeForm();
-        form->Timer1.setInterval(24 * 3600 * 1000);
-        form->FlatComboBox1->setCurrentIndex(1);
-        emit form->FlatComboBox1->activated(1);
-        form->FlatComboBox2->setCurrentIndex(mode);
-        emit form->FlatComboBox2->activated(mode);
-        dialogs.inputAnswers.push_back(amount);
-        form->FlatButton6->click();
-        form->FlatButton1->click();
-        ASSERT_TRUE(dialogs.messages.isEmpty());
+        logInWithCustomAmount(1, mode, amount);
         ASSERT_FALSE(form->Panel1->isHidden());
     }
     void start() { form->FlatButton3->click(); }

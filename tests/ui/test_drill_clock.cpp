@@ -35,15 +35,7 @@ protected:
     // Logged in with the mode and a custom amount; the clock ticks only by tick().
     void logIn(int mode, const QString& amount) {
         makeForm();
-        form->Timer1.setInterval(24 * 3600 * 1000);
-        form->FlatComboBox1->setCurrentIndex(1);
-        emit form->FlatComboBox1->activated(1);
-        form->FlatComboBox2->setCurrentIndex(mode);
-        emit form->FlatComboBox2->activated(mode);
-        dialogs.inputAnswers.push_back(amount);
-        form->FlatButton6->click();
-        form->FlatButton1->click();
-        ASSERT_TRUE(dialogs.messages.isEmpty());
+        logInWithCustomAmount(1, mode, amount);
     }
     void startDrill(int mode, const QString& amount) {
         logIn(mode, amount);

@@ -195,6 +195,9 @@ struct SaveFailure {
     std::function<void(const QString& jobDir, const QString& record)> repair;
 };
 
+// Test output names the case, not its bytes.
+void PrintTo(const SaveFailure& failure, std::ostream* os) { *os << failure.name; }
+
 class FailedSaveTest : public RecordSaveTest, public ::testing::WithParamInterface<SaveFailure> {};
 
 TEST_P(FailedSaveTest, ReportsKeepsRecordOnScreenAndSavesOnExit) {

@@ -3,6 +3,7 @@
 #include "drill/drill_state.h"
 #include "files/text_rows.h"
 #include "platform/app_error.h"
+#include "widgets/flat_style.h"
 
 namespace numora::test {
 
@@ -80,6 +81,18 @@ TForm1& FormTest::makeForm(const QDate& today) {
     services.terminate = [this] { ++terminations; };
     form = std::make_unique<TForm1>(services);
     return *form;
+}
+
+void FormTest::logInWithCustomAmount(int range, int mode, const QString& amount) {
+    form->Timer1.setInterval(24 * 3600 * 1000);
+    form->FlatComboBox1->setCurrentIndex(range);
+    emit form->FlatComboBox1->activated(range);
+    form->FlatComboBox2->setCurrentIndex(mode);
+    emit form->FlatComboBox2->activated(mode);
+    dialogs.inputAnswers.push_back(amount);
+    form->FlatButton6->click();
+    form->FlatButton1->click();
+    ASSERT_TRUE(dialogs.messages.isEmpty());
 }
 
 void FormTest::writeBank(const QString& baseName, const QList<QByteArray>& questions,

@@ -93,6 +93,11 @@ protected:
     // Builds the window; the date is the start-up date for the record name.
     TForm1& makeForm(const QDate& today = QDate(2003, 5, 12));
 
+    // Picks the range and the mode in their lists, types the amount into the custom-amount
+    // box and logs in. The clock's interval is made a day long, so it ticks only when a test
+    // calls Timer1Timer.
+    void logInWithCustomAmount(int range, int mode, const QString& amount);
+
     // Writes a bank pair into data/ (rows joined with CR LF).
     void writeBank(const QString& baseName, const QList<QByteArray>& questions,
                    const QList<QByteArray>& answers);
