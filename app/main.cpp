@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     services.programFile = QCoreApplication::applicationFilePath();
     services.today = [] { return QDate::currentDate(); };
     services.terminate = [] { QCoreApplication::quit(); };
+    services.buildHiddenScreensAfterFirstPaint = true;
 
     numora::TForm1 form(services);
     dialogs.setOwner(&form);

@@ -147,21 +147,49 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
     FlatPanel1->setObjectName(QStringLiteral("FlatPanel1"));
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setPanelText(u("欢迎使用！"));
+    FlatPanel3->setToolTip(u("训练查询窗口"));
+    FlatPanel5->setToolTip(u("编制题库窗口"));
+    FlatPanel4->setToolTip(u("编制题库窗口"));
+    Panel1->setToolTip(u("训练窗口"));
+    FlatPanel3->hide();
+    FlatPanel5->hide();
+    FlatPanel4->hide();
+    Panel1->hide();
 
-    buildQueryScreen();
-    buildInfoScreen();
-    buildEditorScreen();
-    buildTrainingScreen();
     buildWelcomeScreen();
     buildControlPanel();
+    wireControlPanel();
 
     Timer1.setInterval(1000);
     Timer1.setObjectName(QStringLiteral("Timer1"));
     OpenDialog1.filter = u("训练成绩文件（*.xl）|*.xl");
     MediaPlayer1 = m_services.sound;
 
-    wireHandlers();
+    if (m_services.buildHiddenScreensAfterFirstPaint)
+        XP_Form1->installEventFilter(this);
+    else
+        ensureHiddenScreens();
     FormCreate();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The screens hidden at start are built once the window has been painted, so it shows
+    // without waiting for their fonts; every handler builds them first if they are not yet.
+    if (watched == XP_Form1 && event->type() == QEvent::Paint) {
+        XP_Form1->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { ensureHiddenScreens(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::ensureHiddenScreens() {
+    if (m_hiddenScreensBuilt) return;
+    m_hiddenScreensBuilt = true;
+    buildQueryScreen();
+    buildInfoScreen();
+    buildEditorScreen();
+    buildTrainingScreen();
+    wireHiddenScreens();
 }
 
 TForm1::~TForm1() = default;
@@ -236,8 +264,6 @@ void TForm1::buildWelcomeScreen() {
 void TForm1::buildTrainingScreen() {
     QWidget* p = Panel1;
     Panel1->setCaption(u("开始训练"));
-    Panel1->setToolTip(u("训练窗口"));
-    Panel1->hide();
 
     Label6 = fixedLabel(p, "", 76, 24, 514, 32);
     Label6->setFont(layoutFont(kKai, 24, true));
@@ -311,8 +337,6 @@ void TForm1::buildTrainingScreen() {
 
 void TForm1::buildQueryScreen() {
     QWidget* p = FlatPanel3;
-    FlatPanel3->setToolTip(u("训练查询窗口"));
-    FlatPanel3->hide();
     Label8 = fixedLabel(p, "查询窗口", 96, 16, 257, 25);
     Label8->setFont(layoutFont(kSong, 16));
     setTextColor(Label8, colorGreen());
@@ -329,8 +353,6 @@ void TForm1::buildQueryScreen() {
 
 void TForm1::buildEditorScreen() {
     QWidget* p = FlatPanel4;
-    FlatPanel4->setToolTip(u("编制题库窗口"));
-    FlatPanel4->hide();
     Label9 = fixedLabel(p, "题目", 128, 24, 73, 17);
     Label9->setFont(layoutFont(kSong, 16));
     Label10 = fixedLabel(p, "答案", 312, 24, 73, 17);
@@ -391,8 +413,6 @@ void TForm1::buildEditorScreen() {
 
 void TForm1::buildInfoScreen() {
     QWidget* p = FlatPanel5;
-    FlatPanel5->setToolTip(u("编制题库窗口"));
-    FlatPanel5->hide();
     FlatPanel7 = place(new FlatPanel(p), 3, 3, 226, 165);
     FlatPanel7->setToolTip(u("版权申明"));
     Image2 = place(new QLabel(FlatPanel7), 16, 16, 33, 33);
@@ -452,7 +472,7 @@ void TForm1::on(Sender* sender, Signal signal, void (TForm1::*handler)()) {
     connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
 }
 
-void TForm1::wireHandlers() {
+void TForm1::wireControlPanel() {
     // Only a change by the user runs the change handlers; text set by the program does not.
     using Handler = void (TForm1::*)();
     const std::pair<QComboBox*, Handler> boxes[] = {{FlatComboBox1, &TForm1::FlatComboBox1Change},
@@ -475,7 +495,9 @@ void TForm1::wireHandlers() {
     on(FlatButton8, &QPushButton::clicked, &TForm1::FlatButton8Click);
     on(FlatButton2, &QPushButton::clicked, &TForm1::FlatButton2Click);
     on(XP_Url1, &XpUrl::pressed, &TForm1::XP_Url1Press);
+}
 
+void TForm1::wireHiddenScreens() {
     on(FlatButton3, &QPushButton::clicked, &TForm1::FlatButton5Click);
     on(FlatButton5, &QPushButton::clicked, &TForm1::FlatButton5Click);
     on(FlatButton4, &QPushButton::clicked, &TForm1::FlatButton2Click);
@@ -504,7 +526,12 @@ void TForm1::wireHandlers() {
     on(FlatButton17, &QPushButton::clicked, &TForm1::FlatButton17Click);
 }
 
-void TForm1::guarded(const std::function<void()>& handler) { runGuarded(dialogs(), handler); }
+void TForm1::guarded(const std::function<void()>& handler) {
+    runGuarded(dialogs(), [this, &handler] {
+        ensureHiddenScreens();
+        handler();
+    });
+}
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

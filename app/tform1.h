@@ -42,6 +42,9 @@ struct TForm1Services {
     QString programFile;                 // full path of the running program file
     std::function<QDate()> today;        // the start-up date
     std::function<void()> terminate;     // ends the program once the running handler returns
+    // Builds the screens hidden at start after the window's first paint (the program does;
+    // tests want every control at once).
+    bool buildHiddenScreensAfterFirstPaint = false;
 };
 
 // The answer box: reports each key going down and each character typed before the edit
@@ -189,10 +192,13 @@ public:
     OpenDialogState OpenDialog1;
 
     Dialogs& dialogs() { return *m_services.dialogs; }
+    // Builds the training, query, editor and info screens if they are not built yet.
+    void ensureHiddenScreens();
     const TForm1Services& services() const { return m_services; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControlPanel();
@@ -201,7 +207,8 @@ private:
     void buildQueryScreen();
     void buildEditorScreen();
     void buildInfoScreen();
-    void wireHandlers();
+    void wireControlPanel();
+    void wireHiddenScreens();
     template <class Signal, class Sender>
     void on(Sender* sender, Signal signal, void (TForm1::*handler)());
 
@@ -219,6 +226,7 @@ private:
     bool m_recordSaved = false;      // the record file was written
     QSet<QString> m_reportedSounds;  // sound files whose failure was already reported
     bool m_editorListsChanging = false;  // the editor itself is changing its lists
+    bool m_hiddenScreensBuilt = false;
 };
 
 // The texts of the range list, rows 0 to 11.

@@ -33,14 +33,17 @@ time_to_window() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-program=(); minimal=()
+program=(); minimal=(); text=()
 for _ in $(seq "$runs"); do
   program+=("$(time_to_window "Numora V1.0" "$work/app/Train")")
   minimal+=("$(time_to_window "Minimal Qt window" "$bin/bench/minimal_window")")
+  text+=("$(time_to_window "Minimal Qt window" "$bin/bench/minimal_window" --text)")
 done
 program_ms=$(printf '%s\n' "${program[@]}" | median)
 minimal_ms=$(printf '%s\n' "${minimal[@]}" | median)
+text_ms=$(printf '%s\n' "${text[@]}" | median)
 ratio=$(awk -v a="$program_ms" -v b="$minimal_ms" 'BEGIN { printf "%.2f", a / b }')
+text_ratio=$(awk -v a="$program_ms" -v b="$text_ms" 'BEGIN { printf "%.2f", a / b }')
 
 # Idle memory: the program at rest on its start screen.
 "$work/app/Train" >/dev/null 2>&1 &
@@ -58,8 +61,8 @@ editor=$("$bin/bench/bench_editor_open" 2>/dev/null | tail -n 3)
 record=$("$bin/bench/bench_record_save" 2>/dev/null | tail -n 3)
 
 printf '\n| benchmark | result |\n|---|---|\n'
-printf '| start-up to first mapped window (median of %s) | Train %s ms, minimal Qt window %s ms, ratio %s |\n' \
-  "$runs" "$program_ms" "$minimal_ms" "$ratio"
+printf '| start-up to first mapped window (median of %s) | Train %s ms; minimal Qt window %s ms (ratio %s); minimal window with one line of text %s ms (ratio %s) |\n' \
+  "$runs" "$program_ms" "$minimal_ms" "$ratio" "$text_ms" "$text_ratio"
 printf '| loading a 1,000,000-row bank | %s |\n' "$(echo "$bank" | tr '\n' ' ')"
 printf '| one answer step over a 100,000-row bank | %s |\n' "$(echo "$step" | tr '\n' ' ')"
 printf '| opening the editor on 100,000 rows | %s |\n' "$(echo "$editor" | tr '\n' ' ')"

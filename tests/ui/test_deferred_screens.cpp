@@ -1,0 +1,56 @@
+// The program builds the screens hidden at start after its first paint; every handler still
+// finds them, whenever it runs.
+#include <QCoreApplication>
+#include <QTest>
+
+#include "ui_support.h"
+#include "widgets/flat_style.h"
+
+namespace numora::test {
+namespace {
+
+class DeferredScreensTest : public FormTest {
+protected:
+    TForm1& makeDeferredForm() {
+        TForm1Services services;
+        services.dialogs = &dialogs;
+        services.sound = &sound;
+        services.urls = &urls;
+        services.programFile = base.file(QStringLiteral("Train"));
+        services.today = [] { return QDate(2003, 5, 12); };
+        services.terminate = [this] { ++terminations; };
+        services.buildHiddenScreensAfterFirstPaint = true;
+        form = std::make_unique<TForm1>(services);
+        return *form;
+    }
+};
+
+TEST_F(DeferredScreensTest, HiddenScreensAreBuiltAfterTheFirstPaint) {
+    makeDeferredForm();
+    EXPECT_EQ(form->FlatMemo2, nullptr);
+    EXPECT_EQ(form->FlatEdit2, nullptr);
+    // The shells exist from the start, in their places and hidden.
+    EXPECT_TRUE(form->FlatPanel3->isHidden());
+    EXPECT_TRUE(form->Panel1->isHidden());
+
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTRY_VERIFY(form->FlatMemo2 != nullptr);
+    EXPECT_NE(form->FlatEdit2, nullptr);
+    EXPECT_EQ(form->FlatMemo3->toPlainText().split(QLatin1Char('\n')).size(), 32);
+    EXPECT_TRUE(form->FlatPanel5->isHidden());
+}
+
+TEST_F(DeferredScreensTest, AHandlerBeforeThatFindsEveryControl) {
+    makeDeferredForm();
+    ASSERT_EQ(form->FlatPanel5->findChild<QPlainTextEdit*>(), nullptr);
+    // The info button, clicked before the window ever painted.
+    form->XP_Button1->click();
+    ASSERT_NE(form->FlatMemo3, nullptr);
+    EXPECT_FALSE(form->FlatPanel5->isHidden());
+    EXPECT_TRUE(form->FlatPanel2->isHidden());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+}  // namespace
+}  // namespace numora::test
