@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config python3 libfontconfig-dev
+  g++ cmake ninja-build pkg-config python3
   libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
   qt6-base-dev qt6-multimedia-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei
