@@ -1,7 +1,6 @@
 #include "app/window_frame.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -175,7 +174,10 @@ void WindowFrame::paintEvent(QPaintEvent*) {
         p.drawPixmap(6, (kCaptionHeight - 16) / 2, icon);
         textLeft = 28;
     }
-    QFont f = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    // The menu font of a Chinese desktop: the window's own face, 12 pixels, bold. Taking
+    // the window's face also spares a font search for the caption's Chinese characters.
+    QFont f = m_window->font();
+    f.setPixelSize(12);
     f.setBold(true);
     p.setFont(f);
     const QRect textRect(textLeft, 0, m_help->x() - textLeft - 4, kCaptionHeight);
