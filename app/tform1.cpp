@@ -1,3 +1,4 @@
+#include "platform/text.h"
 #include "app/tform1.h"
 
 #include <QApplication>
@@ -28,7 +29,6 @@ const char* const kKai = "楷体_GB2312";
 const char* const kSong = "宋体";
 const char* const kArial = "Arial";
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 template <class W>
 W* place(W* widget, int left, int top, int width, int height) {

@@ -1,4 +1,5 @@
 // The answer step: judge the typed answer, sound, record line, counters, next question.
+#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/training_record.h"
@@ -12,7 +13,6 @@ namespace numora {
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Typed into the empty answer box by the start press; it can never equal the expected
 // answer 0 that holds before the first question, so the start press is judged wrong.

@@ -1,4 +1,5 @@
 // The drill clock, the ending of a drill and the exit and end buttons.
+#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/training_record.h"
@@ -6,12 +7,6 @@
 #include "widgets/flat_style.h"
 
 namespace numora {
-
-namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
-}  // namespace
 
 void TForm1::Timer1Timer() {
     // A tick that was already on its way when the drill ended does nothing.

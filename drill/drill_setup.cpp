@@ -1,4 +1,5 @@
 // Choosing range, mode and amount, the custom amount and the log-in.
+#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "platform/convert.h"
@@ -8,7 +9,6 @@ namespace numora {
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QStringList& timedPresets() {
     static const QStringList presets = {"60", "120", "180", "240", "300", "600"};

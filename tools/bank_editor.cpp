@@ -1,6 +1,7 @@
 // The self-made bank editor.
 #include <QApplication>
 
+#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/question_bank.h"
@@ -13,7 +14,6 @@ namespace numora {
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Marks the editor's own changes to its lists for as long as it lives. A list view moves its
 // current row when rows are removed (in single selection it selects the next row); that is

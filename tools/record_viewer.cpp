@@ -1,6 +1,7 @@
 // The record viewer: one button opens a record on the query screen and closes it again.
 #include <QFileInfo>
 
+#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/text_rows.h"
@@ -9,12 +10,6 @@
 #include "widgets/flat_style.h"
 
 namespace numora {
-
-namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
-}  // namespace
 
 void TForm1::FlatButton7Click() {
     // The viewer is open exactly while its button reads "关      闭".

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "platform/text.h"
 #include "drill/drill_state.h"
 #include "platform/gbk.h"
 #include "ui/ui_support.h"
@@ -13,7 +14,6 @@
 namespace numora::test {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr int kTimed = 0;
 constexpr int kFixed = 1;

@@ -11,18 +11,7 @@ namespace {
 
 class DeferredScreensTest : public FormTest {
 protected:
-    TForm1& makeDeferredForm() {
-        TForm1Services services;
-        services.dialogs = &dialogs;
-        services.sound = &sound;
-        services.urls = &urls;
-        services.programFile = base.file(QStringLiteral("Train"));
-        services.today = [] { return QDate(2003, 5, 12); };
-        services.terminate = [this] { ++terminations; };
-        services.buildHiddenScreensAfterFirstPaint = true;
-        form = std::make_unique<TForm1>(services);
-        return *form;
-    }
+    TForm1& makeDeferredForm() { return makeForm(QDate(2003, 5, 12), true); }
 };
 
 TEST_F(DeferredScreensTest, HiddenScreensAreBuiltAfterTheFirstPaint) {

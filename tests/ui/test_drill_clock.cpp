@@ -3,6 +3,7 @@
 
 #include <QDir>
 
+#include "platform/text.h"
 #include "drill/drill_state.h"
 #include "platform/gbk.h"
 #include "ui/ui_support.h"
@@ -11,7 +12,6 @@
 namespace numora::test {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr int kTimed = 0;
 constexpr int kFixed = 1;

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "platform/text.h"
 #include "drill/drill_state.h"
 #include "ui/ui_support.h"
 #include "widgets/flat_style.h"
@@ -10,7 +11,6 @@
 namespace numora::test {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QStringList kTimedAmounts = {"60", "120", "180", "240", "300", "600"};
 const QStringList kCountAmounts = {"10", "50", "100", "200", "500", "1000"};

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/text_rows.h"
@@ -17,7 +18,6 @@
 namespace numora::test {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kQuestions = QStringLiteral("data/make.tm");
 const QString kAnswers = QStringLiteral("data/make.da");

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/text.h"
 #include "drill/drill_state.h"
 #include "files/text_rows.h"
 #include "ui/ui_support.h"
@@ -16,7 +17,6 @@
 namespace numora {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // GBK bytes of the record's characters.
 const QByteArray kDi("\xB5\xDA");      // 第

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "tools/row_list_model.h"
@@ -21,7 +22,6 @@
 namespace numora::test {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const char* const kViewerStart = "查    询";  // four blanks, before the first press
 const char* const kViewerClosed = "查      询";

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+#include "platform/text.h"
 #include "app/hint_tracker.h"
 #include "app/status_bar.h"
 #include "app/window_frame.h"
@@ -26,7 +27,6 @@
 namespace numora {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString captionOf(const QWidget* w) {
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();

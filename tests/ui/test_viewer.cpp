@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/viewer_text.h"
@@ -15,7 +16,6 @@
 namespace numora::test {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const char* const kViewerClosed = "查      询";
 const char* const kViewerOpen = "关      闭";

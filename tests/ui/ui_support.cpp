@@ -71,7 +71,7 @@ void FormTest::TearDown() {
     resetProgramStart();
 }
 
-TForm1& FormTest::makeForm(const QDate& today) {
+TForm1& FormTest::makeForm(const QDate& today, bool hiddenScreensAfterFirstPaint) {
     TForm1Services services;
     services.dialogs = &dialogs;
     services.sound = &sound;
@@ -79,6 +79,7 @@ TForm1& FormTest::makeForm(const QDate& today) {
     services.programFile = base.file(QStringLiteral("Train"));
     services.today = [today] { return today; };
     services.terminate = [this] { ++terminations; };
+    services.buildHiddenScreensAfterFirstPaint = hiddenScreensAfterFirstPaint;
     form = std::make_unique<TForm1>(services);
     return *form;
 }

@@ -90,8 +90,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds the window; the date is the start-up date for the record name.
-    TForm1& makeForm(const QDate& today = QDate(2003, 5, 12));
+    // Builds the window; the date is the start-up date for the record name. By default
+    // every screen is built at once, as tests want.
+    TForm1& makeForm(const QDate& today = QDate(2003, 5, 12), bool hiddenScreensAfterFirstPaint = false);
 
     // Picks the range and the mode in their lists, types the amount into the custom-amount
     // box and logs in. The clock's interval is made a day long, so it ticks only when a test
