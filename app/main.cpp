@@ -1,13 +1,17 @@
 #include <QApplication>
 #include <QDate>
 
-#include "app/fonts.h"
+#include "app/startup.h"
 #include "app/tform1.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/sound.h"
 #include "platform/web_link.h"
 
 int main(int argc, char** argv) {
+    // Runs beside the building of the application object below.
+    numora::FontWarmUp fontWarmUp;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(numora::kApplicationTitle));
     numora::installFontSubstitutions();
@@ -23,6 +27,7 @@ int main(int argc, char** argv) {
     services.today = [] { return QDate::currentDate(); };
     services.terminate = [] { QCoreApplication::quit(); };
     services.buildHiddenScreensAfterFirstPaint = true;
+    fontWarmUp.wait();  // before the window's first font
 
     numora::TForm1 form(services);
     dialogs.setOwner(&form);

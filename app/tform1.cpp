@@ -9,17 +9,16 @@
 #include <QScrollBar>
 
 #include "app/hint_tracker.h"
+#include "app/startup.h"
 #include "app/status_bar.h"
 #include "app/window_frame.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
+#include "platform/png_image.h"
 #include "tools/row_list_model.h"
 #include "widgets/ant_label.h"
 #include "widgets/flat_style.h"
 #include "widgets/framed_image.h"
-
-// Resources of a static library are registered by hand.
-static void initNumoraResources() { Q_INIT_RESOURCE(resources); }
 
 namespace numora {
 
@@ -115,7 +114,7 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
     initNumoraResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(u("Numora V1.0 －单机版"));
-    setWindowIcon(QIcon(QStringLiteral(":/numora/icon64.png")));
+    setWindowIcon(QIcon(QPixmap::fromImage(readPng(QStringLiteral(":/numora/icon64.png")))));
     setFont(layoutFont("MS Sans Serif", 11));
     setMinimumSize(WindowFrame::kMinimumSize, WindowFrame::kMinimumSize);
     resize(674, 424);
@@ -416,7 +415,7 @@ void TForm1::buildInfoScreen() {
     FlatPanel7 = place(new FlatPanel(p), 3, 3, 226, 165);
     FlatPanel7->setToolTip(u("版权申明"));
     Image2 = place(new QLabel(FlatPanel7), 16, 16, 33, 33);
-    Image2->setPixmap(QPixmap(QStringLiteral(":/numora/icon32.png")));
+    Image2->setPixmap(QPixmap::fromImage(readPng(QStringLiteral(":/numora/icon32.png"))));
     Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label29 = fixedLabel(FlatPanel7, "Numora－单机版", 64, 24, 154, 24);
 

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/fonts.h"
+#include "platform/fonts.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "platform/dialogs.h"

@@ -5,7 +5,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DNUMORA_BUILD_TESTS=OFF
 bin="$root/build-bench"
-runs="${NUMORA_BENCH_RUNS:-9}"
+runs="${NUMORA_BENCH_RUNS:-15}"
 
 work="$(mktemp -d)"
 display=":$(( 40 + RANDOM % 20 ))"
@@ -18,21 +18,16 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 cp -r "$bin/Train" "$work/app"
 
-# Milliseconds from the start of a program to its first mapped window with the given title.
+# Milliseconds from the start of a program to the X server mapping its first window with
+# the given title (map_timer listens for MapNotify, so nothing polls beside the program).
 time_to_window() {
   local title="$1"; shift
-  local start end pid
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 &
-  pid=$!
-  until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do sleep 0.005; done
-  end=$(date +%s%N)
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-  echo $(( (end - start) / 1000000 ))
+  "$bin/bench/map_timer" 1 "$title" "$@" | awk '/^median/ {print $2}'
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
+# The three programs take turns, so a passing load on the machine falls on each alike.
 program=(); minimal=(); text=()
 for _ in $(seq "$runs"); do
   program+=("$(time_to_window "Numora V1.0" "$work/app/Train")")

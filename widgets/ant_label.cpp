@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/fonts.h"
+
 namespace numora {
 
 namespace {
@@ -512,7 +514,7 @@ TantLabel* makeTitleLabel(QWidget* parent) {
     label->setObjectName(QStringLiteral("antLabel1"));
     label->move(48, 16);
     label->SetCaption(QStringLiteral("登陆窗口"));
-    QFont font(QStringLiteral("楷体_GB2312"));
+    QFont font(debianFace(QStringLiteral("楷体_GB2312")));
     font.setPixelSize(29);
     font.setWeight(QFont::Normal);
     label->setFont(font);

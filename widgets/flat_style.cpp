@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "platform/fonts.h"
 #include "platform/gbk.h"
 
 namespace numora {
@@ -19,7 +20,7 @@ QString flatControlStyleSheet() {
 }
 
 QFont layoutFont(const char* family, int pixelHeight, bool bold) {
-    QFont font(QString::fromUtf8(family));
+    QFont font(debianFace(QString::fromUtf8(family)));
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;

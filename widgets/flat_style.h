@@ -23,7 +23,7 @@ inline QColor colorPurple() { return QColor(128, 0, 128); }
 // one-pixel frame.
 QString flatControlStyleSheet();
 
-// A font by the layout's name and character height in pixels.
+// A font by the layout's name and character height in pixels, drawn with its Debian face.
 QFont layoutFont(const char* family, int pixelHeight, bool bold = false);
 
 // A panel with a one-pixel frame (top and left in the highlight colour, bottom and right in

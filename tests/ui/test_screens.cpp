@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEnterEvent>
+#include <QFontInfo>
 #include <QScrollBar>
 #include <QTest>
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/fonts.h"
 #include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
@@ -321,7 +323,7 @@ TEST_F(ScreensTest, ControlsHaveTheirPlacesTextsFontsAndHints) {
         if (c.text) EXPECT_EQ(textOf(c.widget), *c.text);
         if (c.hint) EXPECT_EQ(c.widget->toolTip(), *c.hint);
         if (c.family) {
-            EXPECT_EQ(c.widget->font().family(), u(c.family));
+            EXPECT_EQ(c.widget->font().family(), debianFace(u(c.family)));
             EXPECT_EQ(c.widget->font().pixelSize(), c.pixels);
             EXPECT_EQ(c.widget->font().bold(), c.bold);
         }
@@ -345,6 +347,27 @@ TEST_F(ScreensTest, ControlsHaveTheirPlacesTextsFontsAndHints) {
     EXPECT_EQ(f.FlatMemo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(f.FlatMemo2->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_TRUE(f.FlatMemo3->isReadOnly());
+}
+
+// Each font name of the layout is drawn with an installed Debian face, whether a font is
+// built with the face itself or still carries the layout's name.
+TEST(LayoutFonts, EveryLayoutNameResolvesToItsInstalledFace) {
+    const struct {
+        const char* layoutFamily;
+        const char* face;
+    } cases[] = {
+        {"楷体_GB2312", "AR PL UKai CN"},
+        {"宋体", "AR PL UMing CN"},
+        {"MS Sans Serif", "WenQuanYi Zen Hei"},
+        {"Arial", "WenQuanYi Zen Hei"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layoutFamily);
+        EXPECT_EQ(debianFace(u(c.layoutFamily)), u(c.face));
+        EXPECT_EQ(QFontInfo(layoutFont(c.layoutFamily, 16)).family(), u(c.face));
+        EXPECT_EQ(QFontInfo(QFont(u(c.layoutFamily))).family(), u(c.face));
+    }
+    EXPECT_EQ(debianFace(QStringLiteral("Courier New")), QStringLiteral("Courier New"));
 }
 
 TEST_F(ScreensTest, InfoTextHasItsThirtyTwoLines) {
