@@ -51,4 +51,16 @@ void QtSound::play() {
 
 void QtSound::beep() { QApplication::beep(); }
 
+bool QtSound::isLoading() const {
+    for (const QSoundEffect* effect : m_effects)
+        if (effect->status() == QSoundEffect::Loading) return true;
+    return false;
+}
+
+bool QtSound::hasLoadError() const {
+    for (const QSoundEffect* effect : m_effects)
+        if (effect->status() == QSoundEffect::Error) return true;
+    return false;
+}
+
 }  // namespace numora

@@ -36,6 +36,11 @@ public:
     void play() override;
     void beep() override;
 
+    // Whether a sound opened so far is still loading in the background, and whether one
+    // failed to load. Loading ends on its own once the event loop runs.
+    bool isLoading() const;
+    bool hasLoadError() const;
+
 private:
     QHash<QString, QSoundEffect*> m_effects;
     QSoundEffect* m_current = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QtEndian>
 #include <unistd.h>
 
@@ -100,6 +101,9 @@ TEST(SoundFile, ValidFileOpensAndPlaysWithoutAnAudioDevice) {
     // A failed open leaves nothing to play.
     EXPECT_NE(openError([&] { sound.open(base.file(QStringLiteral("bad.wav"))); }), QStringLiteral("<no error>"));
     sound.play();
+    // The file loads in the background once events run, and loads without error.
+    QTRY_VERIFY_WITH_TIMEOUT(!sound.isLoading(), 10000);
+    EXPECT_FALSE(sound.hasLoadError());
 }
 
 // Duration in seconds of a PCM wave file, from its "fmt " and "data" chunks; -1 if either is
