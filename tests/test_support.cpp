@@ -4,9 +4,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/app_error.h"
 #include "platform/gbk.h"
 
 namespace numora::test {
+
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
 
 TempBase::TempBase() : m_dir(QDir::tempPath() + QStringLiteral("/numora-test-XXXXXX")) {}
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace numora::test {
 
 // A throw-away program folder: data/, sound/ and job/ are created on request.
@@ -23,6 +25,9 @@ private:
 
 // The source tree's root (set by CTest), for tests that read shipped data.
 QString sourceDir();
+
+// The message of the error that f throws, or "<no error>".
+QString errorOf(const std::function<void()>& f);
 
 // GBK bytes of a UTF-8 literal.
 QByteArray gbk(const char* utf8);

@@ -7,15 +7,6 @@
 namespace numora::test {
 namespace {
 
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 TEST(QuestionBankTable, NamesTheFilesOfEveryRange) {
     const char* const names[kRangeCount] = {"make", "201", "202",    "1001", "1002", "10000a",
                                             "kj",   "10000d", "sz", "12",   "xsjj", "xscc"};

@@ -30,15 +30,6 @@ QByteArray waveFile(quint32 samples = 80) {
            le32(16000) + le16(2) + le16(16) + "data" + le32(samples * 2) + QByteArray(samples * 2, '\0');
 }
 
-QString openError(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 TEST(SoundFile, FilesThatAreNoWaveFileAreRefusedByTheCheckAndByOpen) {
     TempBase base;
     base.mkdir(QStringLiteral("folder.wav"));
@@ -66,8 +57,8 @@ TEST(SoundFile, FilesThatAreNoWaveFileAreRefusedByTheCheckAndByOpen) {
         const QString path = base.file(QString::fromLatin1(c.name));
         if (c.content) base.write(QString::fromLatin1(c.name), *c.content);
         const QString expected = QStringLiteral("Cannot play sound %1: %2").arg(path, QString::fromLatin1(c.reason));
-        EXPECT_EQ(openError([&] { checkWaveFile(path); }), expected);
-        EXPECT_EQ(openError([&] { sound.open(path); }), expected);
+        EXPECT_EQ(errorOf([&] { checkWaveFile(path); }), expected);
+        EXPECT_EQ(errorOf([&] { sound.open(path); }), expected);
         sound.play();  // nothing is open: no effect, no error
     }
 }
@@ -80,8 +71,8 @@ TEST(SoundFile, UnreadableFileIsRefused) {
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
     QtSound sound;
     const QString expected = QStringLiteral("Cannot play sound %1: the file cannot be read").arg(path);
-    EXPECT_EQ(openError([&] { checkWaveFile(path); }), expected);
-    EXPECT_EQ(openError([&] { sound.open(path); }), expected);
+    EXPECT_EQ(errorOf([&] { checkWaveFile(path); }), expected);
+    EXPECT_EQ(errorOf([&] { sound.open(path); }), expected);
 }
 
 TEST(SoundFile, ValidFileOpensAndPlaysWithoutAnAudioDevice) {
@@ -92,14 +83,14 @@ TEST(SoundFile, ValidFileOpensAndPlaysWithoutAnAudioDevice) {
     QtSound sound;
     // Opening and playing only start the sound; each returns with no event loop running.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(openError([&] {
+        EXPECT_EQ(errorOf([&] {
                       sound.open(ok);
                       sound.play();
                   }),
                   QStringLiteral("<no error>"));
     }
     // A failed open leaves nothing to play.
-    EXPECT_NE(openError([&] { sound.open(base.file(QStringLiteral("bad.wav"))); }), QStringLiteral("<no error>"));
+    EXPECT_NE(errorOf([&] { sound.open(base.file(QStringLiteral("bad.wav"))); }), QStringLiteral("<no error>"));
     sound.play();
     // The file loads in the background once events run, and loads without error.
     QTRY_VERIFY_WITH_TIMEOUT(!sound.isLoading(), 10000);
@@ -126,7 +117,7 @@ TEST(SoundFile, ShippedSoundsAreShortWaveFiles) {
     for (const char* name : {"z0", "z1", "c0", "c1"}) {
         SCOPED_TRACE(name);
         const QString path = sourceDir() + QStringLiteral("/sound/%1.wav").arg(QLatin1String(name));
-        EXPECT_EQ(openError([&] { checkWaveFile(path); }), QStringLiteral("<no error>"));
+        EXPECT_EQ(errorOf([&] { checkWaveFile(path); }), QStringLiteral("<no error>"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const double seconds = waveSeconds(file.readAll());
