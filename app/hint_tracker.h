@@ -13,7 +13,7 @@ namespace numora {
 // change handler runs (the window copies it into the status bar).
 class HintTracker : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit HintTracker(QWidget* window, std::function<void(const QString&)> onChange);
     ~HintTracker() override;
 
@@ -24,10 +24,10 @@ public:
     // Re-reads the hint for the widget under the mouse (nullptr: none).
     void updateFor(const QWidget* widgetUnderMouse);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QPointer<QWidget> m_window;
     std::function<void(const QString&)> m_onChange;
     QString m_hint;

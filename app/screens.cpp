@@ -27,7 +27,8 @@ QString folderOf(const QString& programFile) {
 void TForm1::FormCreate() {
     DrillState& s = drillState();
     s.BaseDir = folderOf(m_services.programFile);
-    s.RecordPath = chooseRecordPath(s.BaseDir, m_services.today ? m_services.today() : QDate::currentDate());
+    s.RecordPath =
+        chooseRecordPath(s.BaseDir, m_services.today ? m_services.today() : QDate::currentDate());
     s.TimedDone = -1;
     s.CountDone = -1;
     s.TimedCorrect = 0;
@@ -38,7 +39,9 @@ void TForm1::FormCreate() {
     hintTracker = new HintTracker(this, [this](const QString& hint) { ShowHint(hint); });
 }
 
-void TForm1::ShowHint(const QString& hint) { StatusBar1->setPanelText(hint); }
+void TForm1::ShowHint(const QString& hint) {
+    StatusBar1->setPanelText(hint);
+}
 
 void TForm1::XP_Button1Click() {
     FlatPanel2->hide();

@@ -1,12 +1,14 @@
 #include "app/startup.h"
 
-#include <QtGlobal>
-
 #include <dlfcn.h>
+
+#include <QtGlobal>
 #include <mutex>
 
 // Q_INIT_RESOURCE must not be used inside a namespace.
-static void registerResources() { Q_INIT_RESOURCE(resources); }
+static void registerResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace numora {
 
@@ -32,7 +34,9 @@ void initNumoraResources() {
 
 FontWarmUp::FontWarmUp() : m_thread(initFontConfiguration) {}
 
-FontWarmUp::~FontWarmUp() { wait(); }
+FontWarmUp::~FontWarmUp() {
+    wait();
+}
 
 void FontWarmUp::wait() {
     if (m_thread.joinable()) m_thread.join();

@@ -13,7 +13,7 @@ void initNumoraResources();
 // main() and call wait() before the first font is used, so the configuration is never
 // initialised twice at once.
 class FontWarmUp {
-public:
+  public:
     FontWarmUp();
     ~FontWarmUp();
     FontWarmUp(const FontWarmUp&) = delete;
@@ -21,7 +21,7 @@ public:
 
     void wait();
 
-private:
+  private:
     std::thread m_thread;
 };
 

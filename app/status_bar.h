@@ -8,7 +8,7 @@ namespace numora {
 // its text centred (the hint panel), the rest plain.
 class HintStatusBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHeight = 19;
     static constexpr int kPanelWidth = 100;
 
@@ -16,10 +16,10 @@ public:
     void setPanelText(const QString& text);
     QString panelText() const { return m_text; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString m_text;
 };
 

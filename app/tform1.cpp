@@ -1,4 +1,3 @@
-#include "platform/text.h"
 #include "app/tform1.h"
 
 #include <QApplication>
@@ -15,6 +14,7 @@
 #include "platform/guard.h"
 #include "platform/jpeg.h"
 #include "platform/png_image.h"
+#include "platform/text.h"
 #include "tools/row_list_model.h"
 #include "widgets/ant_label.h"
 #include "widgets/flat_style.h"
@@ -27,7 +27,6 @@ namespace {
 const char* const kKai = "楷体_GB2312";
 const char* const kSong = "宋体";
 const char* const kArial = "Arial";
-
 
 template <class W>
 W* place(W* widget, int left, int top, int width, int height) {
@@ -52,8 +51,9 @@ void setTextColor(QWidget* widget, const QColor& color) {
 }
 
 void setFaceBackground(QPlainTextEdit* memo) {
-    memo->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgb(160,150,131);"
-                                       " background: palette(button); }"));
+    memo->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: 1px solid rgb(160,150,131);"
+                       " background: palette(button); }"));
 }
 
 QComboBox* flatComboBox(QWidget* parent, int left, int top, int width, int height) {
@@ -85,12 +85,12 @@ void replaceComboItems(QComboBox* box, const QStringList& items) {
 }
 
 QStringList rangeListEntries() {
-    return {u("1、自制题库  训练"),         u("2、20以内一步加减法  训练"),
-            u("3、20以内二步加减法  训练"), u("4、百以内一步加减法  训练"),
-            u("5、百以内二步加减法  训练"), u("6、万以内加减  训练"),
-            u("7、表内乘除法  训练"),       u("8、万以内乘除法  训练"),
+    return {u("1、自制题库  训练"),           u("2、20以内一步加减法  训练"),
+            u("3、20以内二步加减法  训练"),   u("4、百以内一步加减法  训练"),
+            u("5、百以内二步加减法  训练"),   u("6、万以内加减  训练"),
+            u("7、表内乘除法  训练"),         u("8、万以内乘除法  训练"),
             u("9、万以内四则混合运算  训练"), u("10、一位数乘两位数  训练"),
-            u("11、小数加减法  训练"),      u("12、小数乘除法  训练")};
+            u("11、小数加减法  训练"),        u("12、小数乘除法  训练")};
 }
 
 void AnswerEdit::keyPressEvent(QKeyEvent* event) {
@@ -121,7 +121,8 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
     // Centred on the screen when first shown.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        move(available.x() + (available.width() - 674) / 2, available.y() + (available.height() - 424) / 2);
+        move(available.x() + (available.width() - 674) / 2,
+             available.y() + (available.height() - 424) / 2);
     }
     setStyleSheet(flatControlStyleSheet());
 
@@ -252,7 +253,8 @@ void TForm1::buildControlPanel() {
 }
 
 void TForm1::buildWelcomeScreen() {
-    FlatPanel2->setFrameColors(palette().color(QPalette::Button), palette().color(QPalette::Button));
+    FlatPanel2->setFrameColors(palette().color(QPalette::Button),
+                               palette().color(QPalette::Button));
     DsFramedImage1 = place(new FramedImage(FlatPanel2), 1, 1, 443, 360);
     DsFramedImage1->setObjectName(QStringLiteral("DsFramedImage1"));
     DsFramedImage1->setToolTip(u("欢迎使用！"));
@@ -364,7 +366,8 @@ void TForm1::buildEditorScreen() {
         view->setUniformItemSizes(true);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setStyleSheet(QStringLiteral("QListView { border: none; } QListView::item { height: 13px; }"));
+        view->setStyleSheet(
+            QStringLiteral("QListView { border: none; } QListView::item { height: 13px; }"));
     };
     makeList(56, 177, ListBox7, ListBox7Rows);
     makeList(288, 89, ListBox8, ListBox8Rows);
@@ -468,7 +471,8 @@ void TForm1::buildInfoScreen() {
 
 template <class Signal, class Sender>
 void TForm1::on(Sender* sender, Signal signal, void (TForm1::*handler)()) {
-    connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    connect(sender, signal, this,
+            [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
 }
 
 void TForm1::wireControlPanel() {
@@ -482,10 +486,11 @@ void TForm1::wireControlPanel() {
         const Handler handler = entry.second;
         on(box, &QComboBox::activated, handler);
         // Typing selects the row whose text it matches exactly, or none.
-        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, box, handler](const QString& text) {
-            selectRowMatchingText(box, text);
-            guarded([this, handler] { (this->*handler)(); });
-        });
+        connect(box->lineEdit(), &QLineEdit::textEdited, this,
+                [this, box, handler](const QString& text) {
+                    selectRowMatchingText(box, text);
+                    guarded([this, handler] { (this->*handler)(); });
+                });
     }
     on(FlatButton6, &QPushButton::clicked, &TForm1::FlatButton6Click);
     on(FlatButton1, &QPushButton::clicked, &TForm1::FlatButton1Click);
@@ -501,12 +506,15 @@ void TForm1::wireHiddenScreens() {
     on(FlatButton5, &QPushButton::clicked, &TForm1::FlatButton5Click);
     on(FlatButton4, &QPushButton::clicked, &TForm1::FlatButton2Click);
     FlatEdit2->onKeyDown = [this](int key) { guarded([this, key] { FlatEdit2KeyDown(key); }); };
-    FlatEdit2->onKeyPress = [this](QChar& key) { guarded([this, &key] { FlatEdit2KeyPress(key); }); };
+    FlatEdit2->onKeyPress = [this](QChar& key) {
+        guarded([this, &key] { FlatEdit2KeyPress(key); });
+    };
     on(&Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
 
     // A row is selected by a click (also on the row already selected) or by the keyboard;
     // the lists being refilled select nothing.
-    for (const auto& entry : {std::pair{ListBox7, &TForm1::ListBox7Click}, std::pair{ListBox8, &TForm1::ListBox8Click}}) {
+    for (const auto& entry : {std::pair{ListBox7, &TForm1::ListBox7Click},
+                              std::pair{ListBox8, &TForm1::ListBox8Click}}) {
         QListView* list = entry.first;
         const auto handler = entry.second;
         on(list, &QListView::clicked, handler);
@@ -538,7 +546,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     // Only the status bar follows the bottom edge; the screens keep their places.
     const int clientWidth = width() - 2 * WindowFrame::kBorder;
     const int clientHeight = height() - WindowFrame::kCaptionHeight - WindowFrame::kBorder;
-    StatusBar1->setGeometry(0, clientHeight - HintStatusBar::kHeight, clientWidth, HintStatusBar::kHeight);
+    StatusBar1->setGeometry(0, clientHeight - HintStatusBar::kHeight, clientWidth,
+                            HintStatusBar::kHeight);
 }
 
 }  // namespace numora

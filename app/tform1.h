@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QComboBox>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
@@ -39,9 +39,9 @@ struct TForm1Services {
     Dialogs* dialogs = nullptr;
     Sound* sound = nullptr;
     UrlOpener* urls = nullptr;
-    QString programFile;                 // full path of the running program file
-    std::function<QDate()> today;        // the start-up date
-    std::function<void()> terminate;     // ends the program once the running handler returns
+    QString programFile;              // full path of the running program file
+    std::function<QDate()> today;     // the start-up date
+    std::function<void()> terminate;  // ends the program once the running handler returns
     // Builds the screens hidden at start after the window's first paint (the program does;
     // tests want every control at once).
     bool buildHiddenScreensAfterFirstPaint = false;
@@ -51,12 +51,12 @@ struct TForm1Services {
 // takes it, so the window's handlers can act on Enter and refuse letters.
 class AnswerEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit AnswerEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
-    std::function<void(int key)> onKeyDown;    // Windows key code (13 = Enter)
+    std::function<void(int key)> onKeyDown;      // Windows key code (13 = Enter)
     std::function<void(QChar& key)> onKeyPress;  // set key to 0 to drop the character
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
@@ -65,7 +65,7 @@ protected:
 // themselves live with their subsystem (drill/, tools/).
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(const TForm1Services& services, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -196,11 +196,11 @@ public:
     void ensureHiddenScreens();
     const TForm1Services& services() const { return m_services; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildControlPanel();
     void buildWelcomeScreen();
     void buildTrainingScreen();
@@ -222,9 +222,9 @@ private:
     void selectEditorRow(QListView* list);
 
     TForm1Services m_services;
-    bool m_recordFinished = false;   // the start line was removed and the summary appended
-    bool m_recordSaved = false;      // the record file was written
-    QSet<QString> m_reportedSounds;  // sound files whose failure was already reported
+    bool m_recordFinished = false;       // the start line was removed and the summary appended
+    bool m_recordSaved = false;          // the record file was written
+    QSet<QString> m_reportedSounds;      // sound files whose failure was already reported
     bool m_editorListsChanging = false;  // the editor itself is changing its lists
     bool m_hiddenScreensBuilt = false;
 };

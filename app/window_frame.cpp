@@ -20,7 +20,7 @@ constexpr int kButtonGap = 2;
 
 // The caption bar's buttons draw themselves: a rounded square with a glyph, XP fashion.
 class CaptionButton : public QToolButton {
-public:
+  public:
     enum class Glyph { Close, Minimize, Help };
     CaptionButton(Glyph glyph, QWidget* parent) : QToolButton(parent), m_glyph(glyph) {
         setFixedSize(kButtonSize, kButtonSize);
@@ -28,7 +28,7 @@ public:
         setAttribute(Qt::WA_Hover);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -67,7 +67,7 @@ protected:
         }
     }
 
-private:
+  private:
     Glyph m_glyph;
 };
 
@@ -136,7 +136,9 @@ void WindowFrame::layoutChildren() {
     m_help->move(x, y);
 }
 
-void WindowFrame::resizeEvent(QResizeEvent*) { layoutChildren(); }
+void WindowFrame::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+}
 
 void WindowFrame::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) update();
@@ -145,7 +147,8 @@ void WindowFrame::changeEvent(QEvent* event) {
 
 bool WindowFrame::event(QEvent* event) {
     // A child hears of its window's activation through these, not ActivationChange.
-    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) update();
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        update();
     return QWidget::event(event);
 }
 
@@ -214,7 +217,8 @@ bool WindowFrame::handleMouse(QWidget* target, QEvent* event) {
             return true;
         }
         if (m_drag == Drag::Resize) {
-            m_window->setGeometry(resizedGeometry(m_startGeometry, m_edges, global - m_pressGlobal));
+            m_window->setGeometry(
+                resizedGeometry(m_startGeometry, m_edges, global - m_pressGlobal));
             return true;
         }
         if (me->buttons() == Qt::NoButton && (target == this || target == m_client)) {
@@ -222,7 +226,8 @@ bool WindowFrame::handleMouse(QWidget* target, QEvent* event) {
             Qt::CursorShape shape = Qt::ArrowCursor;
             if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
                 shape = Qt::SizeFDiagCursor;
-            else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+            else if (edges == (Qt::RightEdge | Qt::TopEdge) ||
+                     edges == (Qt::LeftEdge | Qt::BottomEdge))
                 shape = Qt::SizeBDiagCursor;
             else if (edges & (Qt::LeftEdge | Qt::RightEdge))
                 shape = Qt::SizeHorCursor;

@@ -13,7 +13,7 @@ namespace numora {
 // The caption bar moves the window; the edges and corners resize it.
 class WindowFrame : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kCaptionHeight = 29;
     static constexpr int kBorder = 3;
     static constexpr int kMinimumSize = 100;
@@ -32,14 +32,14 @@ public:
     // The geometry a drag of the given edges by delta gives, at least 100 x 100.
     static QRect resizedGeometry(const QRect& start, Qt::Edges edges, const QPoint& delta);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     bool handleMouse(QWidget* target, QEvent* event);
     void layoutChildren();
 

@@ -9,17 +9,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
-#include "platform/fonts.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/sound.h"
 
 namespace {
@@ -31,7 +30,7 @@ constexpr int kSteps = 2000;
 
 // Dialogs that answer at once: the custom amount is given, every error is counted.
 class BenchDialogs : public Dialogs {
-public:
+  public:
     QString amount;
     QStringList errors;
     void errorBox(const QString& text) override { errors << text; }
@@ -39,13 +38,15 @@ public:
         errors << text;
         return ModalResult::No;
     }
-    ModalResult systemInfoYesNo(const QString&, const QString&) override { return ModalResult::Yes; }
+    ModalResult systemInfoYesNo(const QString&, const QString&) override {
+        return ModalResult::Yes;
+    }
     QString inputBox(const QString&, const QString&, const QString&) override { return amount; }
     bool openFile(OpenDialogState&) override { return false; }
 };
 
 class SilentSound : public Sound {
-public:
+  public:
     void open(const QString&) override {}
     void play() override {}
     void beep() override {}
@@ -88,7 +89,8 @@ void prepareProgramFolder(const QDir& dir) {
         !writeFile(dir.filePath(QStringLiteral("data/201.da")), answers))
         qFatal("cannot write the bank");
     for (const char* name : {"z0", "z1", "c0", "c1"})
-        if (!writeFile(dir.filePath(QStringLiteral("sound/%1.wav").arg(QLatin1String(name))), waveFile(4000)))
+        if (!writeFile(dir.filePath(QStringLiteral("sound/%1.wav").arg(QLatin1String(name))),
+                       waveFile(4000)))
             qFatal("cannot write the sounds");
 }
 
@@ -147,7 +149,8 @@ int main(int argc, char** argv) {
     const double loginMicros = microsSince(loginStart);
     form.FlatButton5Click();  // the start press
     QCoreApplication::processEvents();
-    if (form.FlatListBox1.count() != kBankRows || !form.Timer1.isActive()) qFatal("the drill did not start");
+    if (form.FlatListBox1.count() != kBankRows || !form.Timer1.isActive())
+        qFatal("the drill did not start");
 
     std::vector<double> handler, withEvents;
     handler.reserve(kSteps);
@@ -164,8 +167,8 @@ int main(int argc, char** argv) {
 
     const DrillState& s = drillState();
     if (s.CountDone != kSteps || s.CountCorrect != kSteps / 2 || !dialogs.errors.isEmpty()) {
-        std::fprintf(stderr, "unexpected drill state: %d answered, %d right, %lld errors%s%s\n", s.CountDone,
-                     s.CountCorrect, static_cast<long long>(dialogs.errors.size()),
+        std::fprintf(stderr, "unexpected drill state: %d answered, %d right, %lld errors%s%s\n",
+                     s.CountDone, s.CountCorrect, static_cast<long long>(dialogs.errors.size()),
                      dialogs.errors.isEmpty() ? "" : ", first: ",
                      dialogs.errors.isEmpty() ? "" : dialogs.errors.first().toUtf8().constData());
         return 1;
@@ -176,9 +179,9 @@ int main(int argc, char** argv) {
     std::printf("bank rows:                %d\n", kBankRows);
     std::printf("log-in with bank load:    %.0f us\n", loginMicros);
     std::printf("answer steps:             %d (%d right)\n", kSteps, s.CountCorrect);
-    std::printf("step handler:             median %.1f us, worst %.1f us (step %zu)\n", h.median, h.worst,
-                h.worstStep);
-    std::printf("step with event handling: median %.1f us, worst %.1f us (step %zu)\n", e.median, e.worst,
-                e.worstStep);
+    std::printf("step handler:             median %.1f us, worst %.1f us (step %zu)\n", h.median,
+                h.worst, h.worstStep);
+    std::printf("step with event handling: median %.1f us, worst %.1f us (step %zu)\n", e.median,
+                e.worst, e.worstStep);
     return 0;
 }

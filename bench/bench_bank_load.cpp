@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,7 +54,8 @@ bool writeBank(const QString& questionPath, const QString& answerPath) {
         const int x = 10 + i % 90;
         const int y = 2 + (i / 90) % 8;
         const int z = i % 1000;
-        q += QByteArray::number(z) + '+' + QByteArray::number(x) + times + QByteArray::number(y) + "=\r\n";
+        q += QByteArray::number(z) + '+' + QByteArray::number(x) + times + QByteArray::number(y) +
+             "=\r\n";
         a += QByteArray::number(z + x * y) + "\r\n";
         if (q.size() > (1 << 20)) {
             questions.write(q);
@@ -77,13 +77,14 @@ int main() {
     }
     const numora::BankFiles files = numora::bankFiles(kRange);
     const QString base = dir.path();
-    if (!writeBank(numora::joinPath(base, files.questionFile), numora::joinPath(base, files.answerFile))) {
+    if (!writeBank(numora::joinPath(base, files.questionFile),
+                   numora::joinPath(base, files.answerFile))) {
         std::fprintf(stderr, "cannot write the bank\n");
         return 1;
     }
-    const double megabytes =
-        (QFile(numora::joinPath(base, files.questionFile)).size() + QFile(numora::joinPath(base, files.answerFile)).size()) /
-        1048576.0;
+    const double megabytes = (QFile(numora::joinPath(base, files.questionFile)).size() +
+                              QFile(numora::joinPath(base, files.answerFile)).size()) /
+                             1048576.0;
 
     const bool peakReset = resetPeak();
     const long baseline = statusKb(peakReset ? "VmHWM" : "VmRSS");
@@ -99,9 +100,12 @@ int main() {
             std::fprintf(stderr, "%s\n", e.what());
             return 1;
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         if (questions.count() != kRows || answers.count() != kRows) {
-            std::fprintf(stderr, "loaded %lld questions and %lld answers\n", static_cast<long long>(questions.count()),
+            std::fprintf(stderr, "loaded %lld questions and %lld answers\n",
+                         static_cast<long long>(questions.count()),
                          static_cast<long long>(answers.count()));
             return 1;
         }
@@ -111,13 +115,16 @@ int main() {
 
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("bank: %d question rows + %d answer rows, %.1f MiB on disk\n", kRows, kRows, megabytes);
-    std::printf("loadBank x%d: median %.1f ms, worst %.1f ms (runs:", kRuns, sorted[sorted.size() / 2], sorted.back());
+    std::printf("bank: %d question rows + %d answer rows, %.1f MiB on disk\n", kRows, kRows,
+                megabytes);
+    std::printf("loadBank x%d: median %.1f ms, worst %.1f ms (runs:", kRuns,
+                sorted[sorted.size() / 2], sorted.back());
     for (double t : ms) std::printf(" %.1f", t);
     std::printf(")\n");
     std::printf("peak memory above baseline: %.1f MiB (VmHWM %ld kB, baseline %s %ld kB%s)\n",
                 (peak - baseline) / 1024.0, peak, peakReset ? "VmHWM" : "VmRSS", baseline,
                 peakReset ? "" : ", peak could not be reset");
-    std::printf("resident while both lists are held: %.1f MiB above baseline\n", (heldRss - baseline) / 1024.0);
+    std::printf("resident while both lists are held: %.1f MiB above baseline\n",
+                (heldRss - baseline) / 1024.0);
     return 0;
 }

@@ -10,15 +10,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "platform/fonts.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/sound.h"
 #include "platform/web_link.h"
 #include "tools/row_list_model.h"
@@ -30,27 +29,31 @@ constexpr int kRuns = 15;
 
 // No dialog is expected; any error box is counted and ends the benchmark with a failure.
 class QuietDialogs : public numora::Dialogs {
-public:
+  public:
     QStringList errors;
     void errorBox(const QString& text) override { errors << text; }
     numora::ModalResult messageDlg(const QString&, numora::MsgKind, int, numora::MsgButton,
                                    numora::MsgButton) override {
         return numora::ModalResult::No;
     }
-    numora::ModalResult systemInfoYesNo(const QString&, const QString&) override { return numora::ModalResult::No; }
-    QString inputBox(const QString&, const QString&, const QString& defaultText) override { return defaultText; }
+    numora::ModalResult systemInfoYesNo(const QString&, const QString&) override {
+        return numora::ModalResult::No;
+    }
+    QString inputBox(const QString&, const QString&, const QString& defaultText) override {
+        return defaultText;
+    }
     bool openFile(numora::OpenDialogState&) override { return false; }
 };
 
 class SilentSound : public numora::Sound {
-public:
+  public:
     void open(const QString&) override {}
     void play() override {}
     void beep() override {}
 };
 
 class NoBrowser : public numora::UrlOpener {
-public:
+  public:
     bool open(const QUrl&) override { return false; }
 };
 
@@ -61,13 +64,14 @@ bool writeBank(const QString& dataDir) {
     for (int i = 0; i < kRows; ++i) {
         const int x = 10 + i % 90;
         const int y = 2 + (i / 90) % 8;
-        questions += QByteArray::number(i % 1000) + '+' + QByteArray::number(x) + times + QByteArray::number(y) + "=\r\n";
+        questions += QByteArray::number(i % 1000) + '+' + QByteArray::number(x) + times +
+                     QByteArray::number(y) + "=\r\n";
         answers += QByteArray::number(i % 1000 + x * y) + "\r\n";
     }
     QFile q(dataDir + QStringLiteral("/make.tm"));
     QFile a(dataDir + QStringLiteral("/make.da"));
-    return q.open(QIODevice::WriteOnly) && q.write(questions) == questions.size() && a.open(QIODevice::WriteOnly) &&
-           a.write(answers) == answers.size();
+    return q.open(QIODevice::WriteOnly) && q.write(questions) == questions.size() &&
+           a.open(QIODevice::WriteOnly) && a.write(answers) == answers.size();
 }
 
 struct Figures {
@@ -88,7 +92,8 @@ int main(int argc, char** argv) {
     numora::installFontSubstitutions();
 
     QTemporaryDir dir;
-    if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("data")) || !QDir(dir.path()).mkpath(QStringLiteral("job")) ||
+    if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("data")) ||
+        !QDir(dir.path()).mkpath(QStringLiteral("job")) ||
         !writeBank(dir.path() + QStringLiteral("/data"))) {
         std::fprintf(stderr, "cannot write the bank into a temporary folder\n");
         return 1;
@@ -122,18 +127,24 @@ int main(int argc, char** argv) {
         form.guarded([&form] { form.FlatButton17Click(); });
     }
 
-    if (!dialogs.errors.isEmpty() || form.ListBox7Rows->count() != kRows || form.ListBox8Rows->count() != kRows) {
-        std::fprintf(stderr, "the editor did not open the bank: %lld questions, %lld answers, %lld errors%s%s\n",
-                     static_cast<long long>(form.ListBox7Rows->count()),
-                     static_cast<long long>(form.ListBox8Rows->count()), static_cast<long long>(dialogs.errors.size()),
-                     dialogs.errors.isEmpty() ? "" : ": ", qPrintable(dialogs.errors.value(0)));
+    if (!dialogs.errors.isEmpty() || form.ListBox7Rows->count() != kRows ||
+        form.ListBox8Rows->count() != kRows) {
+        std::fprintf(
+            stderr,
+            "the editor did not open the bank: %lld questions, %lld answers, %lld errors%s%s\n",
+            static_cast<long long>(form.ListBox7Rows->count()),
+            static_cast<long long>(form.ListBox8Rows->count()),
+            static_cast<long long>(dialogs.errors.size()), dialogs.errors.isEmpty() ? "" : ": ",
+            qPrintable(dialogs.errors.value(0)));
         return 1;
     }
 
     const Figures open = summarize(openMs);
     const Figures paint = summarize(openAndPaintMs);
     std::printf("editor open, %d rows in each list, %d runs\n", kRows, kRuns);
-    std::printf("  open handler          median %8.2f ms   worst %8.2f ms\n", open.median, open.worst);
-    std::printf("  open handler + paint  median %8.2f ms   worst %8.2f ms\n", paint.median, paint.worst);
+    std::printf("  open handler          median %8.2f ms   worst %8.2f ms\n", open.median,
+                open.worst);
+    std::printf("  open handler + paint  median %8.2f ms   worst %8.2f ms\n", paint.median,
+                paint.worst);
     return 0;
 }

@@ -1,5 +1,4 @@
 // The answer step: judge the typed answer, sound, record line, counters, next question.
-#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/training_record.h"
@@ -7,19 +6,20 @@
 #include "platform/convert.h"
 #include "platform/gbk.h"
 #include "platform/sound.h"
+#include "platform/text.h"
 #include "widgets/flat_style.h"
 
 namespace numora {
 
 namespace {
 
-
 // Typed into the empty answer box by the start press; it can never equal the expected
 // answer 0 that holds before the first question, so the start press is judged wrong.
 const char* const kSentinelAnswer = "999999999999";
 
 bool isLatinLetter(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 }  // namespace
@@ -67,7 +67,8 @@ void TForm1::FlatButton5Click() {
         Label17->setText(formatNumber(s.TimedDone) + u("道"));
     } else {
         answerNumber = ++s.CountDone;
-        Label16->setText(formatNumber(strToInt(FlatComboBox3->currentText()) - s.CountDone) + u("道"));
+        Label16->setText(formatNumber(strToInt(FlatComboBox3->currentText()) - s.CountDone) +
+                         u("道"));
     }
 
     // 5. The comparison is numeric and exact: 7, 7.0, 07 and +7 all match 7.
@@ -75,7 +76,8 @@ void TForm1::FlatButton5Click() {
 
     // 6. Sound. A sound that cannot be opened is reported once per file, after the step,
     // and does not stop the step: the answer is recorded and the next question drawn.
-    const QString soundPath = s.BaseDir + (right ? QStringLiteral("/sound/z") : QStringLiteral("/sound/c")) +
+    const QString soundPath = s.BaseDir +
+                              (right ? QStringLiteral("/sound/z") : QStringLiteral("/sound/c")) +
                               QString::number(Random(2)) + QStringLiteral(".wav");
     QString soundError;
     try {

@@ -1,9 +1,9 @@
 // The drill clock, the ending of a drill and the exit and end buttons.
-#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/training_record.h"
 #include "platform/convert.h"
+#include "platform/text.h"
 #include "widgets/flat_style.h"
 
 namespace numora {
@@ -14,7 +14,8 @@ void TForm1::Timer1Timer() {
     DrillState& s = drillState();
     if (s.ModeIndex == 0) {
         ++s.TimedElapsed;
-        Label16->setText(formatNumber(strToInt(FlatComboBox3->currentText()) - s.TimedElapsed) + u("秒"));
+        Label16->setText(formatNumber(strToInt(FlatComboBox3->currentText()) - s.TimedElapsed) +
+                         u("秒"));
         if (strToInt(FlatComboBox3->currentText()) == s.TimedElapsed) endDrillByClock();
     } else {
         ++s.CountElapsed;
@@ -37,7 +38,8 @@ void TForm1::finishRecord() {
     m_recordFinished = true;
     // Only the start line is removed: when the start press wrote none, the first line is a
     // real answer's and stays.
-    if (!FlatMemo1->lines().isEmpty() && isStartLine(FlatMemo1->lines().first())) FlatMemo1->deleteLine(0);
+    if (!FlatMemo1->lines().isEmpty() && isStartLine(FlatMemo1->lines().first()))
+        FlatMemo1->deleteLine(0);
     FlatMemo1->show();
     const DrillState& s = drillState();
     const QString amount = FlatComboBox3->currentText();
@@ -63,7 +65,8 @@ void TForm1::saveRecord() {
 }
 
 void TForm1::FlatButton2Click() {
-    const bool running = !(FlatButton3->isEnabled() || FlatPanel1->isVisible() || !Timer1.isActive());
+    const bool running =
+        !(FlatButton3->isEnabled() || FlatPanel1->isVisible() || !Timer1.isActive());
     if (!running) {
         // A finished record whose save failed is tried once more; the program ends only
         // when it is on disk, so the record on screen is never dropped silently.
@@ -71,8 +74,8 @@ void TForm1::FlatButton2Click() {
         m_services.terminate();
         return;
     }
-    const ModalResult answer =
-        dialogs().messageDlg(u("训练还没有结束，真得要退出吗？"), MsgKind::Warning, mbYes | mbNo, mbYes, mbNo);
+    const ModalResult answer = dialogs().messageDlg(u("训练还没有结束，真得要退出吗？"),
+                                                    MsgKind::Warning, mbYes | mbNo, mbYes, mbNo);
     if (answer != ModalResult::Yes) return;
     // The clock may have ended the drill while the question was open; the ending then
     // already finished the record and it is not finished a second time.

@@ -1,14 +1,13 @@
 // Choosing range, mode and amount, the custom amount and the log-in.
-#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "platform/convert.h"
+#include "platform/text.h"
 #include "widgets/flat_style.h"
 
 namespace numora {
 
 namespace {
-
 
 const QStringList& timedPresets() {
     static const QStringList presets = {"60", "120", "180", "240", "300", "600"};
@@ -22,19 +21,25 @@ const QStringList& countPresets() {
 
 }  // namespace
 
-void TForm1::FlatComboBox1Change() { drillState().RangeIndex = FlatComboBox1->currentIndex(); }
+void TForm1::FlatComboBox1Change() {
+    drillState().RangeIndex = FlatComboBox1->currentIndex();
+}
 
 void TForm1::FlatComboBox2Change() {
     drillState().ModeIndex = FlatComboBox2->currentIndex();
     // The amount box keeps its text and AmountChoice its value: a "60" picked for a timed
     // drill stays the amount when the mode turns to fixed count.
-    replaceComboItems(FlatComboBox3, FlatComboBox2->currentIndex() == 0 ? timedPresets() : countPresets());
+    replaceComboItems(FlatComboBox3,
+                      FlatComboBox2->currentIndex() == 0 ? timedPresets() : countPresets());
 }
 
-void TForm1::FlatComboBox3Change() { drillState().AmountChoice = FlatComboBox3->currentIndex(); }
+void TForm1::FlatComboBox3Change() {
+    drillState().AmountChoice = FlatComboBox3->currentIndex();
+}
 
 void TForm1::FlatButton6Click() {
-    const QString text = dialogs().inputBox(u("请输入"), u("提示：训练量为数字！        "), u("300"));
+    const QString text =
+        dialogs().inputBox(u("请输入"), u("提示：训练量为数字！        "), u("300"));
     FlatComboBox3->setEditText(text);
     drillState().AmountChoice = strToInt(FlatComboBox3->currentText());
 }

@@ -7,7 +7,9 @@ DrillState g_state;
 uint32_t g_seed = 0;
 }  // namespace
 
-DrillState& drillState() { return g_state; }
+DrillState& drillState() {
+    return g_state;
+}
 
 void resetProgramStart() {
     g_state = DrillState{};
@@ -19,7 +21,11 @@ uint32_t Random(uint32_t k) {
     return static_cast<uint32_t>((static_cast<uint64_t>(k) * g_seed) >> 32);
 }
 
-uint32_t randomSeed() { return g_seed; }
-void setRandomSeed(uint32_t seed) { g_seed = seed; }
+uint32_t randomSeed() {
+    return g_seed;
+}
+void setRandomSeed(uint32_t seed) {
+    g_seed = seed;
+}
 
 }  // namespace numora

@@ -14,7 +14,7 @@ struct DrillState {
     QString BaseDir;           // the program's folder, no trailing separator
     int32_t TimedElapsed = 0;
     int32_t CountElapsed = 0;
-    int32_t TimedDone = 0;     // the start press counts as answer 0, so this starts at -1
+    int32_t TimedDone = 0;  // the start press counts as answer 0, so this starts at -1
     int32_t CountDone = 0;
     int32_t TimedCorrect = 0;
     int32_t CountCorrect = 0;

@@ -10,18 +10,19 @@ const char* const kSelfMadeAnswers = "\\data\\make.da";
 namespace {
 
 const BankFiles kBanks[kRangeCount] = {
-    {"\\data\\make.tm", "\\data\\make.da"},     {"\\data\\201.tm", "\\data\\201.da"},
-    {"\\data\\202.tm", "\\data\\202.da"},       {"\\data\\1001.tm", "\\data\\1001.da"},
-    {"\\data\\1002.tm", "\\data\\1002.da"},     {"\\data\\10000a.tm", "\\data\\10000a.da"},
-    {"\\data\\kj.tm", "\\data\\kj.da"},         {"\\data\\10000d.tm", "\\data\\10000d.da"},
-    {"\\data\\sz.tm", "\\data\\sz.da"},         {"\\data\\12.tm", "\\data\\12.da"},
-    {"\\data\\xsjj.tm", "\\data\\xsjj.da"},     {"\\data\\xscc.tm", "\\data\\xscc.da"},
+    {"\\data\\make.tm", "\\data\\make.da"}, {"\\data\\201.tm", "\\data\\201.da"},
+    {"\\data\\202.tm", "\\data\\202.da"},   {"\\data\\1001.tm", "\\data\\1001.da"},
+    {"\\data\\1002.tm", "\\data\\1002.da"}, {"\\data\\10000a.tm", "\\data\\10000a.da"},
+    {"\\data\\kj.tm", "\\data\\kj.da"},     {"\\data\\10000d.tm", "\\data\\10000d.da"},
+    {"\\data\\sz.tm", "\\data\\sz.da"},     {"\\data\\12.tm", "\\data\\12.da"},
+    {"\\data\\xsjj.tm", "\\data\\xsjj.da"}, {"\\data\\xscc.tm", "\\data\\xscc.da"},
 };
 
 }  // namespace
 
 BankFiles bankFiles(int rangeIndex) {
-    if (rangeIndex < 0 || rangeIndex >= kRangeCount) throw AppError::listIndexOutOfBounds(rangeIndex);
+    if (rangeIndex < 0 || rangeIndex >= kRangeCount)
+        throw AppError::listIndexOutOfBounds(rangeIndex);
     return kBanks[rangeIndex];
 }
 
@@ -36,7 +37,9 @@ QByteArray RowList::at(qsizetype i) const {
     return QByteArray(m_content.constData() + span.offset, span.length);
 }
 
-void RowList::assign(const Rows& rows) { assignContent(joinRows(rows)); }
+void RowList::assign(const Rows& rows) {
+    assignContent(joinRows(rows));
+}
 
 void RowList::assignContent(const QByteArray& fileContent) {
     m_content = fileContent;

@@ -24,7 +24,7 @@ extern const char* const kSelfMadeAnswers;    // "\data\make.da"
 // read, with one span per row, so a bank of a million rows costs little more than its file.
 // Reading a row that is not there fails as a list does: "List index out of bounds (i)".
 class RowList {
-public:
+  public:
     void clear();
     qsizetype count() const { return m_spans.size(); }
     QByteArray at(qsizetype i) const;
@@ -32,7 +32,7 @@ public:
     void assignContent(const QByteArray& fileContent);
     Rows rows() const;
 
-private:
+  private:
     QByteArray m_content;
     QList<RowSpan> m_spans;
 };

@@ -44,7 +44,9 @@ QList<RowSpan> splitRowSpans(const QByteArray& content) {
     QList<RowSpan> spans;
     // At most one row per line end, plus the last: one allocation for the whole list.
     spans.reserve(content.count('\n') + content.count('\r') + 1);
-    scanRows(content, [&](qsizetype offset, qsizetype length) { spans.append(RowSpan{offset, length}); });
+    scanRows(content, [&](qsizetype offset, qsizetype length) {
+        spans.append(RowSpan{offset, length});
+    });
     return spans;
 }
 
@@ -68,7 +70,9 @@ QByteArray readFileBytes(const QString& path) {
     return bytes;
 }
 
-Rows readRowsFile(const QString& path) { return splitRows(readFileBytes(path)); }
+Rows readRowsFile(const QString& path) {
+    return splitRows(readFileBytes(path));
+}
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
@@ -81,7 +85,9 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     if (!file.commit()) throw AppError::cannotCreateFile(path);
 }
 
-void writeRowsFile(const QString& path, const Rows& rows) { writeFileAtomically(path, joinRows(rows)); }
+void writeRowsFile(const QString& path, const Rows& rows) {
+    writeFileAtomically(path, joinRows(rows));
+}
 
 QByteArray normalizeLineEnds(const QByteArray& content) {
     qsizetype end = content.indexOf('\0');

@@ -11,11 +11,13 @@ namespace numora {
 namespace {
 
 QString recordPathFor(const QString& baseDir, const QString& dateText, int n) {
-    return baseDir + QStringLiteral("/job/") + dateText + QStringLiteral("-第") + QString::number(n) +
-           QStringLiteral("次.xl");
+    return baseDir + QStringLiteral("/job/") + dateText + QStringLiteral("-第") +
+           QString::number(n) + QStringLiteral("次.xl");
 }
 
-bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
+bool isFile(const QString& path) {
+    return QFileInfo(path).isFile();
+}
 
 QByteArray line(const char* label, const QString& value, const char* unit) {
     return toGbk(QString::fromUtf8(label) + value + QString::fromUtf8(unit));
@@ -66,12 +68,14 @@ bool isStartLine(const QByteArray& line) {
 }
 
 Rows timedSummary(const QString& amountText, int answered, int correct) {
-    return {line("训练时间为：", amountText, "秒"), line("完成题数为：", formatNumber(answered), "道"),
+    return {line("训练时间为：", amountText, "秒"),
+            line("完成题数为：", formatNumber(answered), "道"),
             line("正确题数为：", formatNumber(correct), "道")};
 }
 
 Rows countSummary(const QString& amountText, int secondsUsed, int correct) {
-    return {line("训练题数为：", amountText, "道"), line("完成时间为：", formatNumber(secondsUsed), "秒"),
+    return {line("训练题数为：", amountText, "道"),
+            line("完成时间为：", formatNumber(secondsUsed), "秒"),
             line("正确题数为：", formatNumber(correct), "道")};
 }
 

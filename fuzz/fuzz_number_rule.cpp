@@ -1,10 +1,10 @@
 // The number rule on any finite extended value: at most 15 significant digits, plain
 // digits exactly for magnitudes from 0.0001 below 1E15, and the text reads back as the value
 // rounded to 15 digits.
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cfloat>
 #include <cstring>
 
 #include "platform/convert.h"

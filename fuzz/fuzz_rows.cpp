@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (normalized.contains('\0')) std::abort();
     // Normalized text holds only CR LF pairs, and splits into the same rows.
     for (qsizetype i = 0; i < normalized.size(); ++i) {
-        if (normalized[i] == '\r' && (i + 1 >= normalized.size() || normalized[i + 1] != '\n')) std::abort();
+        if (normalized[i] == '\r' && (i + 1 >= normalized.size() || normalized[i + 1] != '\n'))
+            std::abort();
         if (normalized[i] == '\n' && (i == 0 || normalized[i - 1] != '\r')) std::abort();
     }
     if (numora::splitRows(normalized) != rows) std::abort();

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qsizetype end = bytes.indexOf('\0');
     if (end < 0) end = bytes.size();
     const bool endsWithBreak = end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r');
-    const qsizetype expectedBreaks = endsWithBreak || rows.isEmpty() ? rows.size() : rows.size() - 1;
+    const qsizetype expectedBreaks =
+        endsWithBreak || rows.isEmpty() ? rows.size() : rows.size() - 1;
     if (breaks != expectedBreaks) std::abort();
     return 0;
 }

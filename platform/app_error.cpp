@@ -16,7 +16,9 @@ AppError AppError::listIndexOutOfBounds(qsizetype index) {
     return AppError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-AppError AppError::unableToInsertLine() { return AppError(QStringLiteral("Unable to insert a line")); }
+AppError AppError::unableToInsertLine() {
+    return AppError(QStringLiteral("Unable to insert a line"));
+}
 
 AppError AppError::notAnInteger(const QString& text) {
     return AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
@@ -27,8 +29,7 @@ AppError AppError::notAFloat(const QString& text) {
 }
 
 QString errorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
     return message;
 }
 

@@ -9,7 +9,7 @@ namespace numora {
 // The one error type of the program. It carries the message text that the default error
 // box shows; file, list and conversion helpers throw it, and the handler guard catches it.
 class AppError : public std::exception {
-public:
+  public:
     explicit AppError(QString message);
     const QString& message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
@@ -21,7 +21,7 @@ public:
     static AppError notAnInteger(const QString& text);
     static AppError notAFloat(const QString& text);
 
-private:
+  private:
     QString m_message;
     QByteArray m_utf8;
 };

@@ -1,5 +1,7 @@
 #include "platform/convert.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -7,15 +9,15 @@
 #include <limits>
 #include <string>
 
-#include <locale.h>
-
 #include "platform/app_error.h"
 
 namespace numora {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 locale_t cLocale() {
     static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));

@@ -20,6 +20,8 @@ long double strToFloat(const QString& text);
 // point, plain digits for magnitudes from 0.0001 up to below 1E15 and scientific form
 // ("1.23456789012346E15", "5E-5") outside that range; zero is "0".
 QString formatNumber(long double value);
-inline QString formatNumber(int value) { return QString::number(value); }
+inline QString formatNumber(int value) {
+    return QString::number(value);
+}
 
 }  // namespace numora

@@ -15,29 +15,38 @@ namespace {
 
 QMessageBox::StandardButton toStandard(MsgButton b) {
     switch (b) {
-        case mbYes: return QMessageBox::Yes;
-        case mbNo: return QMessageBox::No;
-        case mbOK: return QMessageBox::Ok;
-        case mbCancel: return QMessageBox::Cancel;
+        case mbYes:
+            return QMessageBox::Yes;
+        case mbNo:
+            return QMessageBox::No;
+        case mbOK:
+            return QMessageBox::Ok;
+        case mbCancel:
+            return QMessageBox::Cancel;
     }
     return QMessageBox::NoButton;
 }
 
 ModalResult fromStandard(int b) {
     switch (b) {
-        case QMessageBox::Yes: return ModalResult::Yes;
-        case QMessageBox::No: return ModalResult::No;
-        case QMessageBox::Ok: return ModalResult::OK;
-        case QMessageBox::Cancel: return ModalResult::Cancel;
-        default: return ModalResult::None;
+        case QMessageBox::Yes:
+            return ModalResult::Yes;
+        case QMessageBox::No:
+            return ModalResult::No;
+        case QMessageBox::Ok:
+            return ModalResult::OK;
+        case QMessageBox::Cancel:
+            return ModalResult::Cancel;
+        default:
+            return ModalResult::None;
     }
 }
 
 }  // namespace
 
 void QtDialogs::errorBox(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok,
-                    m_owner);
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), text,
+                    QMessageBox::Ok, m_owner);
     box.exec();
 }
 
@@ -46,13 +55,20 @@ ModalResult QtDialogs::messageDlg(const QString& text, MsgKind kind, int buttons
     QMessageBox::Icon icon = QMessageBox::Warning;
     QString caption = QStringLiteral("Warning");
     switch (kind) {
-        case MsgKind::Warning: break;
-        case MsgKind::Error: icon = QMessageBox::Critical; caption = QStringLiteral("Error"); break;
+        case MsgKind::Warning:
+            break;
+        case MsgKind::Error:
+            icon = QMessageBox::Critical;
+            caption = QStringLiteral("Error");
+            break;
         case MsgKind::Information:
             icon = QMessageBox::Information;
             caption = QStringLiteral("Information");
             break;
-        case MsgKind::Confirmation: icon = QMessageBox::Question; caption = QStringLiteral("Confirm"); break;
+        case MsgKind::Confirmation:
+            icon = QMessageBox::Question;
+            caption = QStringLiteral("Confirm");
+            break;
     }
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, m_owner);
     for (MsgButton b : {mbYes, mbNo, mbOK, mbCancel})
@@ -62,7 +78,8 @@ ModalResult QtDialogs::messageDlg(const QString& text, MsgKind kind, int buttons
     const int result = box.exec();
     // Closing the box otherwise than by a button counts as its escape answer.
     if (result == -1 || fromStandard(result) == ModalResult::None)
-        return (buttons & escapeButton) ? fromStandard(toStandard(escapeButton)) : ModalResult::None;
+        return (buttons & escapeButton) ? fromStandard(toStandard(escapeButton))
+                                        : ModalResult::None;
     return fromStandard(result);
 }
 
@@ -72,7 +89,8 @@ ModalResult QtDialogs::systemInfoYesNo(const QString& text, const QString& capti
     return fromStandard(box.exec());
 }
 
-QString QtDialogs::inputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
+QString QtDialogs::inputBox(const QString& caption, const QString& prompt,
+                            const QString& defaultText) {
     QInputDialog dialog(m_owner);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);

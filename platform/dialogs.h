@@ -23,7 +23,7 @@ struct OpenDialogState {
 
 // Every dialog the program shows, behind one seam so tests can script the answers.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // The default error box: caption "Numora－单机版", stop icon, one OK button.
@@ -48,7 +48,7 @@ public:
 
 // The real dialogs, on Qt's widgets.
 class QtDialogs : public Dialogs {
-public:
+  public:
     explicit QtDialogs(QWidget* owner = nullptr) : m_owner(owner) {}
     void setOwner(QWidget* owner) { m_owner = owner; }
 
@@ -56,10 +56,11 @@ public:
     ModalResult messageDlg(const QString& text, MsgKind kind, int buttons, MsgButton defaultButton,
                            MsgButton escapeButton) override;
     ModalResult systemInfoYesNo(const QString& text, const QString& caption) override;
-    QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    QString inputBox(const QString& caption, const QString& prompt,
+                     const QString& defaultText) override;
     bool openFile(OpenDialogState& state) override;
 
-private:
+  private:
     QWidget* m_owner;
 };
 

@@ -32,7 +32,8 @@ void installFontSubstitutions() {
         const QString face = QString::fromUtf8(m.face);
         QStringList faces{face};
         // The Kai and Ming faces fall back to the sans face for any character they lack.
-        if (face != QLatin1String("WenQuanYi Zen Hei")) faces << QStringLiteral("WenQuanYi Zen Hei");
+        if (face != QLatin1String("WenQuanYi Zen Hei"))
+            faces << QStringLiteral("WenQuanYi Zen Hei");
         QFont::insertSubstitutions(QString::fromUtf8(m.layoutFamily), faces);
     }
 }

@@ -49,7 +49,9 @@ void QtSound::play() {
     if (m_current) m_current->play();
 }
 
-void QtSound::beep() { QApplication::beep(); }
+void QtSound::beep() {
+    QApplication::beep();
+}
 
 bool QtSound::isLoading() const {
     for (const QSoundEffect* effect : m_effects)

@@ -13,7 +13,7 @@ namespace numora {
 // was opened before. play() starts and returns at once; a failure to play (no audio
 // device) is ignored. beep() is the short system beep for a refused key.
 class Sound {
-public:
+  public:
     virtual ~Sound() = default;
     virtual void open(const QString& path) = 0;
     virtual void play() = 0;
@@ -29,7 +29,7 @@ void checkWaveFile(const QString& path);
 
 // Plays through Qt Multimedia. Effects are kept per file so a repeated sound starts at once.
 class QtSound : public Sound {
-public:
+  public:
     QtSound();
     ~QtSound() override;
     void open(const QString& path) override;
@@ -41,7 +41,7 @@ public:
     bool isLoading() const;
     bool hasLoadError() const;
 
-private:
+  private:
     QHash<QString, QSoundEffect*> m_effects;
     QSoundEffect* m_current = nullptr;
 };

@@ -10,7 +10,9 @@
 
 namespace numora {
 
-bool DesktopUrlOpener::open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool DesktopUrlOpener::open(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 QString updateUrl() {
     const QString fromEnv = qEnvironmentVariable("NUMORA_UPDATE_URL");

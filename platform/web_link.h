@@ -7,13 +7,13 @@ namespace numora {
 
 // Opens a web address in the desktop's default browser without waiting for it.
 class UrlOpener {
-public:
+  public:
     virtual ~UrlOpener() = default;
     virtual bool open(const QUrl& url) = 0;
 };
 
 class DesktopUrlOpener : public UrlOpener {
-public:
+  public:
     bool open(const QUrl& url) override;
 };
 

@@ -20,7 +20,9 @@ QString errorOf(const std::function<void()>& f) {
 
 TempBase::TempBase() : m_dir(QDir::tempPath() + QStringLiteral("/numora-test-XXXXXX")) {}
 
-void TempBase::mkdir(const QString& relative) const { QDir(m_dir.path()).mkpath(relative); }
+void TempBase::mkdir(const QString& relative) const {
+    QDir(m_dir.path()).mkpath(relative);
+}
 
 void TempBase::write(const QString& relative, const QByteArray& bytes) const {
     const QString full = file(relative);
@@ -36,13 +38,17 @@ QByteArray TempBase::read(const QString& relative) const {
     return f.readAll();
 }
 
-bool TempBase::exists(const QString& relative) const { return QFileInfo::exists(file(relative)); }
+bool TempBase::exists(const QString& relative) const {
+    return QFileInfo::exists(file(relative));
+}
 
 QString sourceDir() {
     const QString dir = qEnvironmentVariable("NUMORA_SOURCE_DIR");
     return dir.isEmpty() ? QStringLiteral(".") : dir;
 }
 
-QByteArray gbk(const char* utf8) { return toGbk(QString::fromUtf8(utf8)); }
+QByteArray gbk(const char* utf8) {
+    return toGbk(QString::fromUtf8(utf8));
+}
 
 }  // namespace numora::test

@@ -3,23 +3,22 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <functional>
 
 namespace numora::test {
 
 // A throw-away program folder: data/, sound/ and job/ are created on request.
 class TempBase {
-public:
+  public:
     TempBase();
     QString path() const { return m_dir.path(); }
     QString file(const QString& relative) const { return m_dir.filePath(relative); }
     void mkdir(const QString& relative) const;
     void write(const QString& relative, const QByteArray& bytes) const;  // makes parent folders
-    QByteArray read(const QString& relative) const;                     // empty if missing
+    QByteArray read(const QString& relative) const;                      // empty if missing
     bool exists(const QString& relative) const;
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 

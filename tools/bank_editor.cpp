@@ -1,12 +1,12 @@
 // The self-made bank editor.
 #include <QApplication>
 
-#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/question_bank.h"
 #include "files/text_rows.h"
 #include "platform/gbk.h"
+#include "platform/text.h"
 #include "tools/row_list_model.h"
 #include "widgets/flat_style.h"
 
@@ -14,18 +14,17 @@ namespace numora {
 
 namespace {
 
-
 // Marks the editor's own changes to its lists for as long as it lives. A list view moves its
 // current row when rows are removed (in single selection it selects the next row); that is
 // not the user picking a row, so the row handlers ignore it.
 class ListsChanging {
-public:
+  public:
     explicit ListsChanging(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
     ~ListsChanging() { m_flag = m_previous; }
     ListsChanging(const ListsChanging&) = delete;
     ListsChanging& operator=(const ListsChanging&) = delete;
 
-private:
+  private:
     bool& m_flag;
     bool m_previous;
 };
@@ -65,11 +64,19 @@ void TForm1::selectEditorRow(QListView* list) {
     FlatButton15->setEnabled(true);
 }
 
-void TForm1::ListBox7Click() { selectEditorRow(ListBox7); }
-void TForm1::ListBox8Click() { selectEditorRow(ListBox8); }
+void TForm1::ListBox7Click() {
+    selectEditorRow(ListBox7);
+}
+void TForm1::ListBox8Click() {
+    selectEditorRow(ListBox8);
+}
 
-void TForm1::FlatButton11Click() { FlatEdit6->setText(FlatEdit6->text() + u("×")); }
-void TForm1::FlatButton12Click() { FlatEdit6->setText(FlatEdit6->text() + u("÷")); }
+void TForm1::FlatButton11Click() {
+    FlatEdit6->setText(FlatEdit6->text() + u("×"));
+}
+void TForm1::FlatButton12Click() {
+    FlatEdit6->setText(FlatEdit6->text() + u("÷"));
+}
 
 void TForm1::FlatButton13Click() {
     const ListsChanging changing(m_editorListsChanging);
@@ -92,7 +99,8 @@ void TForm1::FlatButton15Click() {
 }
 
 void TForm1::FlatButton16Click() {
-    if (dialogs().messageDlg(u("编辑完成吗？"), MsgKind::Warning, mbYes | mbNo, mbYes, mbNo) != ModalResult::Yes)
+    if (dialogs().messageDlg(u("编辑完成吗？"), MsgKind::Warning, mbYes | mbNo, mbYes, mbNo) !=
+        ModalResult::Yes)
         return;
     const QString& base = drillState().BaseDir;
     writeRowsFile(joinPath(base, kSelfMadeQuestions), ListBox7Rows->rows());

@@ -1,12 +1,12 @@
 // The record viewer: one button opens a record on the query screen and closes it again.
 #include <QFileInfo>
 
-#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/text_rows.h"
 #include "files/viewer_text.h"
 #include "platform/app_error.h"
+#include "platform/text.h"
 #include "widgets/flat_style.h"
 
 namespace numora {
@@ -20,7 +20,8 @@ void TForm1::FlatButton7Click() {
         FlatMemo2->clear();
         Label8->setText(QFileInfo(path).fileName());
         const QFileInfo info(path);
-        if (info.isFile() && info.size() > kViewerMaxBytes) throw AppError(u("Text exceeds memo capacity"));
+        if (info.isFile() && info.size() > kViewerMaxBytes)
+            throw AppError(u("Text exceeds memo capacity"));
         const QByteArray bytes = readFileBytes(path);
         if (bytes.size() > kViewerMaxBytes) throw AppError(u("Text exceeds memo capacity"));
         FlatMemo2->setPlainText(viewerText(bytes));

@@ -11,7 +11,7 @@ namespace numora {
 // string list does at its edges.
 class RowListModel : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     explicit RowListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -33,7 +33,7 @@ public:
     // Removes row i; nothing happens when i is not a row.
     void remove(qsizetype i);
 
-private:
+  private:
     Rows m_rows;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <Qt>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -53,7 +52,7 @@ std::optional<Qt::CursorShape> cursorShape(TCursor cursor);
 
 // Common part of the per-state value sets a label owns.
 class TantRunTimeDesc {
-public:
+  public:
     explicit TantRunTimeDesc(TantCustomLabel* owner = nullptr) : Owner(owner) {}
     virtual ~TantRunTimeDesc() = default;
 
@@ -71,7 +70,7 @@ public:
 // Four values of T, one per state.
 template <typename T>
 class TantRunTimeValueDesc : public TantRunTimeDesc {
-public:
+  public:
     T Normal() const { return m_normal; }
     T Selected() const { return m_selected; }
     T Active() const { return m_active; }
@@ -79,14 +78,18 @@ public:
 
     T GetValue() const {
         switch (State) {
-            case TantRunTimeState::Selected: return m_selected;
-            case TantRunTimeState::Active: return m_active;
-            case TantRunTimeState::Disabled: return m_disabled;
-            default: return m_normal;
+            case TantRunTimeState::Selected:
+                return m_selected;
+            case TantRunTimeState::Active:
+                return m_active;
+            case TantRunTimeState::Disabled:
+                return m_disabled;
+            default:
+                return m_normal;
         }
     }
 
-protected:
+  protected:
     TantRunTimeValueDesc(TantCustomLabel* owner, T normal, T selected, T active, T disabled)
         : TantRunTimeDesc(owner),
           m_normal(normal),
@@ -108,7 +111,7 @@ protected:
 };
 
 class TantRunTimeBooleanDesc : public TantRunTimeValueDesc<bool> {
-public:
+  public:
     explicit TantRunTimeBooleanDesc(TantCustomLabel* owner = nullptr, bool normal = false,
                                     bool selected = false, bool active = false,
                                     bool disabled = false)
@@ -121,7 +124,7 @@ public:
 };
 
 class TantRunTimeColorDesc : public TantRunTimeValueDesc<TColor> {
-public:
+  public:
     explicit TantRunTimeColorDesc(TantCustomLabel* owner = nullptr, TColor normal = clBlack,
                                   TColor selected = clBlack, TColor active = clBlack,
                                   TColor disabled = clBlack)
@@ -135,7 +138,7 @@ public:
 
 // Cursor changes take effect on the next state switch, so they never call OnChange.
 class TantRunTimeCursorDesc : public TantRunTimeValueDesc<TCursor> {
-public:
+  public:
     explicit TantRunTimeCursorDesc(TantCustomLabel* owner = nullptr, TCursor normal = crDefault,
                                    TCursor selected = crDefault, TCursor active = crDefault,
                                    TCursor disabled = crDefault)

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBoundaryFinder>
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -90,7 +89,8 @@ void wrapParagraph(const QFontMetrics& fm, const QString& para, int paraStart, i
             end = lineStart + 1;
             while (end < pos && fits(lineStart, end + 1)) ++end;
         }
-        lines.push_back({paraStart + lineStart, para.mid(lineStart, trimmedEnd(lineStart, end) - lineStart)});
+        lines.push_back(
+            {paraStart + lineStart, para.mid(lineStart, trimmedEnd(lineStart, end) - lineStart)});
         lineStart = end;
         lastFit = -1;
     }
@@ -114,7 +114,8 @@ std::vector<Line> layoutLines(const QFontMetrics& fm, const QString& text, int f
     while (i < text.size()) {
         if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')) {
             endParagraph(i);
-            if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            if (text[i] == QLatin1Char('\r') && i + 1 < text.size() &&
+                text[i + 1] == QLatin1Char('\n'))
                 ++i;
             start = ++i;
             continue;
@@ -145,7 +146,8 @@ void drawLine(QPainter* painter, const QFontMetrics& fm, int x, int baseline, co
 }  // namespace
 
 TantCustomLabel::TantCustomLabel(QWidget* parent) : QFrame(parent) {
-    m_colorFront = std::make_unique<TantRunTimeColorDesc>(this, clBlack, clBlue, clRed, clBtnShadow);
+    m_colorFront =
+        std::make_unique<TantRunTimeColorDesc>(this, clBlack, clBlue, clRed, clBtnShadow);
     m_colorFront->OnChange = [this] { Invalidate(); };
     m_colorBack =
         std::make_unique<TantRunTimeColorDesc>(this, clBtnShadow, clNavy, clMaroon, clBtnHighlight);
@@ -280,7 +282,9 @@ void TantCustomLabel::AdjustBounds() {
     setGeometry(x, y(), right, bottom);
 }
 
-void TantCustomLabel::Invalidate() { update(); }
+void TantCustomLabel::Invalidate() {
+    update();
+}
 
 void TantCustomLabel::drawIn(TColor color, const QFont& font, QRect& rect, int flags,
                              const QString& text) {
@@ -401,9 +405,15 @@ void TantCustomLabel::paintEvent(QPaintEvent*) {
 
     int flags = DT_EXPANDTABS | (m_wordWrap ? DT_WORDBREAK : 0);
     switch (m_alignment) {
-        case TAlignment::LeftJustify: flags |= DT_LEFT; break;
-        case TAlignment::RightJustify: flags |= DT_RIGHT; break;
-        case TAlignment::Center: flags |= DT_CENTER; break;
+        case TAlignment::LeftJustify:
+            flags |= DT_LEFT;
+            break;
+        case TAlignment::RightJustify:
+            flags |= DT_RIGHT;
+            break;
+        case TAlignment::Center:
+            flags |= DT_CENTER;
+            break;
     }
 
     m_painter = &painter;
@@ -486,12 +496,17 @@ bool TantCustomLabel::event(QEvent* event) {
     // to the parent as usual.
     if (!isEnabled()) {
         switch (event->type()) {
-            case QEvent::MouseButtonPress: mousePressEvent(static_cast<QMouseEvent*>(event)); break;
+            case QEvent::MouseButtonPress:
+                mousePressEvent(static_cast<QMouseEvent*>(event));
+                break;
             case QEvent::MouseButtonRelease:
                 mouseReleaseEvent(static_cast<QMouseEvent*>(event));
                 break;
-            case QEvent::MouseMove: mouseMoveEvent(static_cast<QMouseEvent*>(event)); break;
-            default: break;
+            case QEvent::MouseMove:
+                mouseMoveEvent(static_cast<QMouseEvent*>(event));
+                break;
+            default:
+                break;
         }
     }
     return QFrame::event(event);
@@ -500,12 +515,15 @@ bool TantCustomLabel::event(QEvent* event) {
 void TantCustomLabel::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     switch (event->type()) {
-        case QEvent::FontChange: AdjustBounds(); break;
+        case QEvent::FontChange:
+            AdjustBounds();
+            break;
         case QEvent::EnabledChange:
             // Also covers setEnabled() calls and a parent being disabled or enabled.
             SetState(isEnabled() ? TantRunTimeState::Normal : TantRunTimeState::Disabled);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QFrame>
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,7 +25,7 @@ enum class TTextLayout { Top, Center, Bottom };
 // state matching Enabled.
 class TantCustomLabel : public QFrame {
     Q_OBJECT
-public:
+  public:
     // Text drawing flags (the values of the Windows DrawText flags they stand for).
     static constexpr int DT_LEFT = 0x0000;
     static constexpr int DT_CENTER = 0x0001;
@@ -97,7 +96,7 @@ public:
     // The rect the caption needs, measured from the client rect the way AdjustBounds does.
     QRect measureCaption();
 
-protected:
+  protected:
     // Every repaint the label asks for goes through here.
     virtual void Invalidate();
     // Draws the caption into rect with the current state's colours, or with DT_CALCRECT
@@ -118,7 +117,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     bool tracking() const { return isEnabled() && m_active; }
     void mouseEntered();
     void mouseLeft();
@@ -150,7 +149,7 @@ private:
 
 class TantLabel : public TantCustomLabel {
     Q_OBJECT
-public:
+  public:
     using TantCustomLabel::TantCustomLabel;
 };
 

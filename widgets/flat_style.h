@@ -12,12 +12,24 @@
 namespace numora {
 
 // Colours the window's layout names.
-inline QColor flatFrameColor() { return QColor(160, 150, 131); }  // 8623776
-inline QColor frameCream() { return QColor(248, 246, 230); }      // 15136504
-inline QColor colorGreen() { return QColor(0, 128, 0); }
-inline QColor colorBlue() { return QColor(0, 0, 255); }
-inline QColor colorRed() { return QColor(255, 0, 0); }
-inline QColor colorPurple() { return QColor(128, 0, 128); }
+inline QColor flatFrameColor() {
+    return QColor(160, 150, 131);
+}  // 8623776
+inline QColor frameCream() {
+    return QColor(248, 246, 230);
+}  // 15136504
+inline QColor colorGreen() {
+    return QColor(0, 128, 0);
+}
+inline QColor colorBlue() {
+    return QColor(0, 0, 255);
+}
+inline QColor colorRed() {
+    return QColor(255, 0, 0);
+}
+inline QColor colorPurple() {
+    return QColor(128, 0, 128);
+}
 
 // The style sheet that gives edit fields, text boxes, lists and drop-down boxes their flat
 // one-pixel frame.
@@ -31,16 +43,16 @@ QFont layoutFont(const char* family, int pixelHeight, bool bold = false);
 // below it in the stacking order.
 class FlatPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit FlatPanel(QWidget* parent = nullptr);
     void setFrameColors(const QColor& highlight, const QColor& shadow);
     QColor highlightColor() const { return m_highlight; }
     QColor shadowColor() const { return m_shadow; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor m_highlight = flatFrameColor();
     QColor m_shadow = flatFrameColor();
 };
@@ -48,36 +60,39 @@ private:
 // A panel with a lowered outer and a raised inner bevel, and a centred caption.
 class BevelPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit BevelPanel(QWidget* parent = nullptr);
-    void setCaption(const QString& caption) { m_caption = caption; update(); }
+    void setCaption(const QString& caption) {
+        m_caption = caption;
+        update();
+    }
     QString caption() const { return m_caption; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString m_caption;
 };
 
 // A group box with a flat frame and its caption on the top edge.
 class FlatGroupBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit FlatGroupBox(const QString& caption, QWidget* parent = nullptr);
     QString caption() const { return m_caption; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString m_caption;
 };
 
 // Push button of the XP look: rounded, light gradient face, dark blue border.
 class XpButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     explicit XpButton(const QString& caption, QWidget* parent = nullptr);
 };
 
@@ -85,21 +100,21 @@ public:
 // used. Any mouse button's press (not release) marks it used and emits pressed().
 class XpUrl : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit XpUrl(const QString& caption, QWidget* parent = nullptr);
     bool used() const { return m_used; }
     bool hovered() const { return m_hovered; }
     QColor textColor() const;
 
-signals:
+  signals:
     void pressed();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-private:
+  private:
     void restyle();
     bool m_used = false;
     bool m_hovered = false;
@@ -108,12 +123,12 @@ private:
 // A label whose caption is a row of GBK bytes, kept as they are and decoded only to show.
 class ByteLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit ByteLabel(QWidget* parent = nullptr) : QLabel(parent) {}
     void setBytes(const QByteArray& bytes);
     const QByteArray& bytes() const { return m_bytes; }
 
-private:
+  private:
     QByteArray m_bytes;
 };
 
@@ -121,13 +136,13 @@ private:
 // long lines on screen only.
 class RecordMemo : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit RecordMemo(QWidget* parent = nullptr);
     const Rows& lines() const { return m_lines; }
     void appendLine(const QByteArray& line);
     void deleteLine(qsizetype index);  // nothing happens for an index that is no line
 
-private:
+  private:
     void refresh();
     Rows m_lines;
 };

@@ -16,7 +16,8 @@ QRect FramedImage::imageRect() const {
     if (m_image.isNull() || inner.isEmpty()) return inner;
     const QSize scaled = m_image.size().scaled(inner.size(), Qt::KeepAspectRatio);
     return QRect(inner.left() + (inner.width() - scaled.width()) / 2,
-                 inner.top() + (inner.height() - scaled.height()) / 2, scaled.width(), scaled.height());
+                 inner.top() + (inner.height() - scaled.height()) / 2, scaled.width(),
+                 scaled.height());
 }
 
 void FramedImage::paintEvent(QPaintEvent*) {

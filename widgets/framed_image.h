@@ -9,7 +9,7 @@ namespace numora {
 // proportions kept, and centred.
 class FramedImage : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kFrameWidth = 8;
 
     explicit FramedImage(QWidget* parent = nullptr);
@@ -18,10 +18,10 @@ public:
     // Where the picture lands inside the widget.
     QRect imageRect() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage m_image;
 };
 

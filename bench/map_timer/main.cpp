@@ -7,6 +7,10 @@
 // Each run starts the program, waits for a mapped window whose title begins with TITLE,
 // stops the program and waits for it to end. Prints each run and then the median, in
 // milliseconds with one decimal.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -17,11 +21,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,8 +50,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 }
 
 // Milliseconds from fork to the mapping of the program's window, or -1 after 10 s.
-double timeOneRun(xcb_connection_t* c, const std::string& title, char** argv,
-                  xcb_atom_t netWmName, xcb_atom_t utf8) {
+double timeOneRun(xcb_connection_t* c, const std::string& title, char** argv, xcb_atom_t netWmName,
+                  xcb_atom_t utf8) {
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {

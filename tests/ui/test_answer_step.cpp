@@ -5,21 +5,20 @@
 #include <QApplication>
 #include <QTest>
 
-#include "platform/text.h"
 #include "drill/drill_state.h"
 #include "platform/gbk.h"
+#include "platform/text.h"
 #include "ui/ui_support.h"
 #include "widgets/flat_style.h"
 
 namespace numora::test {
 namespace {
 
-
 constexpr int kTimed = 0;
 constexpr int kFixed = 1;
 
 class AnswerStep : public FormTest {
-protected:
+  protected:
     // Range 2's bank with rows "<k>+0=" whose answer is k, so a question names its own row.
     void writeCountingBank(int rows) {
         QList<QByteArray> questions, answers;
@@ -54,7 +53,9 @@ protected:
         return out;
     }
     QString question() const { return fromGbk(form->Label4->bytes()); }
-    QString soundFile(const char* name) const { return base.path() + u("/sound/") + u(name) + u(".wav"); }
+    QString soundFile(const char* name) const {
+        return base.path() + u("/sound/") + u(name) + u(".wav");
+    }
 
     DrillState& s = drillState();
 };
@@ -109,7 +110,8 @@ TEST_F(AnswerStep, QuestionsFollowTheGeneratorWhateverTheAnswers) {
         }
         EXPECT_EQ(posed, (QStringList{u("3+0="), u("20+0="), u("67+0="), u("16+0=")}));
         QStringList expectedSounds;
-        for (const QString& name : run.sounds) expectedSounds << soundFile(name.toLatin1().constData());
+        for (const QString& name : run.sounds)
+            expectedSounds << soundFile(name.toLatin1().constData());
         EXPECT_EQ(sound.opened, expectedSounds);
         EXPECT_EQ(sound.plays, 4);
         EXPECT_EQ(s.CountCorrect, run.answerRight ? 3 : 0);
@@ -123,15 +125,16 @@ TEST_F(AnswerStep, EachAnswerIsCountedRecordedAndShown) {
         QString doneLabel;  // after the two answers
         QLabel* TForm1::*doneLabelMember;
     };
-    const Case cases[] = {{kTimed, u("2道"), &TForm1::Label17}, {kFixed, u("8道"), &TForm1::Label16}};
+    const Case cases[] = {{kTimed, u("2道"), &TForm1::Label17},
+                          {kFixed, u("8道"), &TForm1::Label16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         begin(c.mode, QStringLiteral("10"));
         start();
         answer(QStringLiteral("3"));
         answer(QStringLiteral("21"));
-        EXPECT_EQ(lines(), (QStringList{u("第0题    题目999999999999    ×"), u("第1题    3+0=3    √"),
-                                        u("第2题    20+0=21    ×")}));
+        EXPECT_EQ(lines(), (QStringList{u("第0题    题目999999999999    ×"),
+                                        u("第1题    3+0=3    √"), u("第2题    20+0=21    ×")}));
         EXPECT_EQ((form.get()->*c.doneLabelMember)->text(), c.doneLabel);
         EXPECT_EQ(form->Label18->text(), u("1道"));
         EXPECT_EQ(c.mode == kTimed ? s.TimedDone : s.CountDone, 2);
@@ -206,7 +209,8 @@ TEST_F(AnswerStep, AnswerThatIsNoNumberIsReportedAndChangesNothing) {
         SCOPED_TRACE(typed);
         dialogs.errors.clear();
         answer(QString::fromLatin1(typed));
-        EXPECT_EQ(dialogs.errors, QStringList{u("'") + u(typed) + u("' is not a valid floating point value.")});
+        EXPECT_EQ(dialogs.errors,
+                  QStringList{u("'") + u(typed) + u("' is not a valid floating point value.")});
         EXPECT_EQ(form->FlatEdit2->text(), QString::fromLatin1(typed));
         EXPECT_EQ(lines().size(), 1);
         EXPECT_EQ(s.TimedDone, 0);
@@ -260,7 +264,8 @@ TEST_F(AnswerStep, AmountZeroCannotStartTimedButEndsAFixedCountDrillAtTheFirstTi
     answer(QStringLiteral("3"));  // nothing more can be answered
     EXPECT_EQ(lines().size(), 1);
     tick();
-    EXPECT_EQ(lines(), (QStringList{u("训练题数为：0道"), u("完成时间为：1秒"), u("正确题数为：0道")}));
+    EXPECT_EQ(lines(),
+              (QStringList{u("训练题数为：0道"), u("完成时间为：1秒"), u("正确题数为：0道")}));
     EXPECT_TRUE(form->FlatEdit2->isHidden());
     EXPECT_FALSE(form->Timer1.isActive());
     EXPECT_EQ(dialogs.systemBoxes.size(), 1);
@@ -272,7 +277,8 @@ TEST_F(AnswerStep, BankFaultsAreReportedWhereTheyStopTheStep) {
         hundred << QByteArray::number(k) + "+0=";
         hundredAnswers << (k == 3 ? gbk("三") : QByteArray::number(k));
     }
-    twoAnswers << "0" << "1";
+    twoAnswers << "0"
+               << "1";
 
     struct Case {
         const char* name;
@@ -285,7 +291,8 @@ TEST_F(AnswerStep, BankFaultsAreReportedWhereTheyStopTheStep) {
     // after ")".
     const Case cases[] = {
         {"no questions", {}, {"1", "2"}, u("List index out of bounds (0)"), u("题目")},
-        {"fewer answers than questions", hundred, twoAnswers, u("List index out of bounds (3)"), u("3+0=")},
+        {"fewer answers than questions", hundred, twoAnswers, u("List index out of bounds (3)"),
+         u("3+0=")},
         {"an answer that is no number", hundred, hundredAnswers,
          u("'三' is not a valid floating point value."), u("3+0=")},
     };
@@ -338,7 +345,8 @@ TEST_F(AnswerStep, SoundFailureInAStepStoppedByABankFaultIsReportedAfterTheFault
     begin(kTimed, QStringLiteral("60"));
     sound.failing = {soundFile("c0")};
     const QString fault = u("List index out of bounds (0)");
-    const QString failure = u("Cannot play sound ") + soundFile("c0") + u(": the file does not exist.");
+    const QString failure =
+        u("Cannot play sound ") + soundFile("c0") + u(": the file does not exist.");
 
     start();
     EXPECT_EQ(dialogs.errors, (QStringList{fault, failure}));
@@ -349,7 +357,7 @@ TEST_F(AnswerStep, SoundFailureInAStepStoppedByABankFaultIsReportedAfterTheFault
 
 // Real key presses on the shown window.
 class AnswerKeys : public AnswerStep {
-protected:
+  protected:
     void SetUp() override {
         AnswerStep::SetUp();
         writeCountingBank(100);

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
-
 #include <memory>
 #include <vector>
 
@@ -20,7 +19,7 @@ using S = TantRunTimeState;
 
 // Records what the label paints and how often it asks for a repaint.
 class ProbeLabel : public TantLabel {
-public:
+  public:
     using TantLabel::TantLabel;
 
     struct Draw {
@@ -38,7 +37,7 @@ public:
         return draws;
     }
 
-protected:
+  protected:
     void Invalidate() override {
         ++invalidations;
         TantLabel::Invalidate();
@@ -78,7 +77,7 @@ TEST(AntDesc, BooleanAndColorSettersNotifyOnlyOnChange) {
     flags.OnChange = [&] { ++changes; };
     colors.OnChange = [&] { ++changes; };
 
-    flags.SetSelected(false);  // already false
+    flags.SetSelected(false);   // already false
     colors.SetActive(clBlack);  // already black
     EXPECT_EQ(changes, 0);
 
@@ -132,12 +131,9 @@ TEST(AntDesc, GetValueFollowsStateAndOutOfRangeCountsAsNormal) {
         bool flag;
     };
     const Case cases[] = {
-        {S::Normal, clBlack, false},
-        {S::Selected, clBlue, true},
-        {S::Active, clRed, false},
-        {S::Disabled, clNavy, true},
-        {static_cast<S>(4), clBlack, false},
-        {static_cast<S>(255), clBlack, false},
+        {S::Normal, clBlack, false},         {S::Selected, clBlue, true},
+        {S::Active, clRed, false},           {S::Disabled, clNavy, true},
+        {static_cast<S>(4), clBlack, false}, {static_cast<S>(255), clBlack, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.state));
@@ -204,18 +200,36 @@ void perform(ProbeLabel& label, Act act) {
             QApplication::sendEvent(&label, &e);
             break;
         }
-        case Act::Press: QTest::mousePress(&label, Qt::LeftButton, {}, in); break;
-        case Act::ReleaseInside: QTest::mouseRelease(&label, Qt::LeftButton, {}, in); break;
-        case Act::ReleaseOutside: QTest::mouseRelease(&label, Qt::LeftButton, {}, out); break;
-        case Act::DragOut: QTest::mouseMove(&label, out); break;
-        case Act::DragIn: QTest::mouseMove(&label, in); break;
-        case Act::ActiveOff: label.SetActive(false); break;
-        case Act::EnableTrue: label.SetEnabled(true); break;
-        case Act::Disable: label.SetEnabled(false); break;
+        case Act::Press:
+            QTest::mousePress(&label, Qt::LeftButton, {}, in);
+            break;
+        case Act::ReleaseInside:
+            QTest::mouseRelease(&label, Qt::LeftButton, {}, in);
+            break;
+        case Act::ReleaseOutside:
+            QTest::mouseRelease(&label, Qt::LeftButton, {}, out);
+            break;
+        case Act::DragOut:
+            QTest::mouseMove(&label, out);
+            break;
+        case Act::DragIn:
+            QTest::mouseMove(&label, in);
+            break;
+        case Act::ActiveOff:
+            label.SetActive(false);
+            break;
+        case Act::EnableTrue:
+            label.SetEnabled(true);
+            break;
+        case Act::Disable:
+            label.SetEnabled(false);
+            break;
     }
 }
 
-void PrintTo(const Scenario& sc, std::ostream* os) { *os << sc.name; }
+void PrintTo(const Scenario& sc, std::ostream* os) {
+    *os << sc.name;
+}
 
 class AntLabelStates : public ::testing::TestWithParam<Scenario> {};
 
@@ -236,65 +250,64 @@ TEST_P(AntLabelStates, FollowsTheMouse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AntLabelStates,
-    ::testing::Values(
-        Scenario{"HoverAndClick",
-                 true,
-                 {{Act::Enter, S::Selected, true, false},
-                  {Act::Press, S::Active, true, true},
-                  {Act::ReleaseInside, S::Selected, true, false},
-                  {Act::Leave, S::Normal, false, false}}},
-        Scenario{"DragOffAndReleaseOutside",
-                 true,
-                 {{Act::Enter, S::Selected, true, false},
-                  {Act::Press, S::Active, true, true},
-                  {Act::DragOut, S::Selected, false, true},
-                  {Act::ReleaseOutside, S::Normal, false, false},
-                  // Qt's own leave after the release changes nothing more.
-                  {Act::Leave, S::Normal, false, false}}},
-        Scenario{"DragOffAndBack",
-                 true,
-                 {{Act::Enter, S::Selected, true, false},
-                  {Act::Press, S::Active, true, true},
-                  {Act::DragOut, S::Selected, false, true},
-                  {Act::DragIn, S::Active, true, true},
-                  {Act::ReleaseInside, S::Selected, true, false}}},
-        Scenario{"LeaveAndReenterWhileHeld",
-                 true,
-                 {{Act::Enter, S::Selected, true, false},
-                  {Act::Press, S::Active, true, true},
-                  {Act::Leave, S::Selected, false, true},
-                  {Act::Enter, S::Active, true, true},
-                  {Act::ReleaseInside, S::Selected, true, false}}},
-        Scenario{"ActiveOffIgnoresTheMouse",
-                 false,
-                 {{Act::Enter, S::Normal, true, false},
-                  {Act::Press, S::Normal, true, true},
-                  {Act::Leave, S::Normal, false, true},
-                  {Act::ReleaseOutside, S::Normal, false, false},
-                  {Act::Disable, S::Disabled, false, false},
-                  {Act::EnableTrue, S::Normal, false, false}}},
-        Scenario{"ActiveTurnedOffWhileSelected",
-                 true,
-                 {{Act::Enter, S::Selected, true, false},
-                  {Act::ActiveOff, S::Selected, true, false},
-                  {Act::Press, S::Selected, true, true},
-                  {Act::ReleaseInside, S::Selected, true, false},
-                  {Act::Leave, S::Normal, false, false}}},
-        Scenario{"EnabledAssignedWhileSelected",
-                 true,
-                 {{Act::Enter, S::Selected, true, false},
-                  {Act::EnableTrue, S::Normal, true, false},
-                  {Act::Press, S::Active, true, true},
-                  {Act::EnableTrue, S::Normal, true, true},
-                  {Act::ReleaseInside, S::Selected, true, false}}},
-        Scenario{"DisabledFlagsFollowStateStays",
-                 true,
-                 {{Act::Disable, S::Disabled, false, false},
-                  {Act::Enter, S::Disabled, true, false},
-                  {Act::Press, S::Disabled, true, true},
-                  {Act::ReleaseInside, S::Disabled, true, false},
-                  {Act::Leave, S::Disabled, false, false},
-                  {Act::EnableTrue, S::Normal, false, false}}}),
+    ::testing::Values(Scenario{"HoverAndClick",
+                               true,
+                               {{Act::Enter, S::Selected, true, false},
+                                {Act::Press, S::Active, true, true},
+                                {Act::ReleaseInside, S::Selected, true, false},
+                                {Act::Leave, S::Normal, false, false}}},
+                      Scenario{"DragOffAndReleaseOutside",
+                               true,
+                               {{Act::Enter, S::Selected, true, false},
+                                {Act::Press, S::Active, true, true},
+                                {Act::DragOut, S::Selected, false, true},
+                                {Act::ReleaseOutside, S::Normal, false, false},
+                                // Qt's own leave after the release changes nothing more.
+                                {Act::Leave, S::Normal, false, false}}},
+                      Scenario{"DragOffAndBack",
+                               true,
+                               {{Act::Enter, S::Selected, true, false},
+                                {Act::Press, S::Active, true, true},
+                                {Act::DragOut, S::Selected, false, true},
+                                {Act::DragIn, S::Active, true, true},
+                                {Act::ReleaseInside, S::Selected, true, false}}},
+                      Scenario{"LeaveAndReenterWhileHeld",
+                               true,
+                               {{Act::Enter, S::Selected, true, false},
+                                {Act::Press, S::Active, true, true},
+                                {Act::Leave, S::Selected, false, true},
+                                {Act::Enter, S::Active, true, true},
+                                {Act::ReleaseInside, S::Selected, true, false}}},
+                      Scenario{"ActiveOffIgnoresTheMouse",
+                               false,
+                               {{Act::Enter, S::Normal, true, false},
+                                {Act::Press, S::Normal, true, true},
+                                {Act::Leave, S::Normal, false, true},
+                                {Act::ReleaseOutside, S::Normal, false, false},
+                                {Act::Disable, S::Disabled, false, false},
+                                {Act::EnableTrue, S::Normal, false, false}}},
+                      Scenario{"ActiveTurnedOffWhileSelected",
+                               true,
+                               {{Act::Enter, S::Selected, true, false},
+                                {Act::ActiveOff, S::Selected, true, false},
+                                {Act::Press, S::Selected, true, true},
+                                {Act::ReleaseInside, S::Selected, true, false},
+                                {Act::Leave, S::Normal, false, false}}},
+                      Scenario{"EnabledAssignedWhileSelected",
+                               true,
+                               {{Act::Enter, S::Selected, true, false},
+                                {Act::EnableTrue, S::Normal, true, false},
+                                {Act::Press, S::Active, true, true},
+                                {Act::EnableTrue, S::Normal, true, true},
+                                {Act::ReleaseInside, S::Selected, true, false}}},
+                      Scenario{"DisabledFlagsFollowStateStays",
+                               true,
+                               {{Act::Disable, S::Disabled, false, false},
+                                {Act::Enter, S::Disabled, true, false},
+                                {Act::Press, S::Disabled, true, true},
+                                {Act::ReleaseInside, S::Disabled, true, false},
+                                {Act::Leave, S::Disabled, false, false},
+                                {Act::EnableTrue, S::Normal, false, false}}}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 TEST(AntLabel, EnterLeaveCallbacksRunAfterTheStateChangeOncePerCrossing) {
@@ -492,13 +505,10 @@ TEST(AntLabel, MeasuresCaptionsWithMnemonicsAndBlanks) {
         int lines;
     };
     const Case cases[] = {
-        {"", " ", 1},          // empty: measured as one space
-        {"&", " ", 1},         // a lone "&" gets a space to mark
-        {"&&", "&", 1},
-        {"&File", "File", 1},
-        {"a&&b&c", "a&bc", 1},
-        {"one\ntwo", "one", 2},
-        {"xy\r\nz\n", "xy", 2},
+        {"", " ", 1},   // empty: measured as one space
+        {"&", " ", 1},  // a lone "&" gets a space to mark
+        {"&&", "&", 1},         {"&File", "File", 1},   {"a&&b&c", "a&bc", 1},
+        {"one\ntwo", "one", 2}, {"xy\r\nz\n", "xy", 2},
     };
     auto label = makeLabel();
     label->SetColor3d(false);
@@ -608,8 +618,12 @@ TEST(AntLabel, RenderedAlignmentPlacesBothCopies) {
         const int leftMargin = red.left();
         const int rightMargin = 196 - 1 - red.right();
         switch (alignment) {
-            case TAlignment::LeftJustify: EXPECT_LE(leftMargin, 8); break;
-            case TAlignment::Center: EXPECT_NEAR(leftMargin, rightMargin, 4); break;
+            case TAlignment::LeftJustify:
+                EXPECT_LE(leftMargin, 8);
+                break;
+            case TAlignment::Center:
+                EXPECT_NEAR(leftMargin, rightMargin, 4);
+                break;
             case TAlignment::RightJustify:
                 EXPECT_GE(rightMargin, 0);
                 EXPECT_LE(rightMargin, 8);

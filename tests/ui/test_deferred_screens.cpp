@@ -10,7 +10,7 @@ namespace numora::test {
 namespace {
 
 class DeferredScreensTest : public FormTest {
-protected:
+  protected:
     TForm1& makeDeferredForm() { return makeForm(QDate(2003, 5, 12), true); }
 };
 

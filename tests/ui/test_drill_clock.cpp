@@ -3,15 +3,14 @@
 
 #include <QDir>
 
-#include "platform/text.h"
 #include "drill/drill_state.h"
 #include "platform/gbk.h"
+#include "platform/text.h"
 #include "ui/ui_support.h"
 #include "widgets/flat_style.h"
 
 namespace numora::test {
 namespace {
-
 
 constexpr int kTimed = 0;
 constexpr int kFixed = 1;
@@ -20,7 +19,7 @@ constexpr int kFixed = 1;
 const char* const kRecord = "job/2003-5-12-第1次.xl";
 
 class DrillClock : public FormTest {
-protected:
+  protected:
     // Range 2's bank: row k is "k×2=" with the answer 2k.
     void SetUp() override {
         FormTest::SetUp();
@@ -135,8 +134,9 @@ TEST_F(DrillClock, TimedDrillCountsDownAndEndsAtItsTime) {
     EXPECT_EQ(form->Label16->text(), u("0秒"));
     expectEndedOnScreen();
     EXPECT_EQ(dialogs.systemBoxes.size(), 1);
-    const QStringList expected = {u("第1题    0×2=0    √"), u("第2题    2×2=5    ×"), u("第3题    6×2=12    √"),
-                                  u("训练时间为：60秒"),     u("完成题数为：3道"),     u("正确题数为：2道")};
+    const QStringList expected = {u("第1题    0×2=0    √"),  u("第2题    2×2=5    ×"),
+                                  u("第3题    6×2=12    √"), u("训练时间为：60秒"),
+                                  u("完成题数为：3道"),      u("正确题数为：2道")};
     EXPECT_EQ(lines(), expected);
     EXPECT_EQ(savedRecord(), fileOf(expected));
 
@@ -234,8 +234,8 @@ TEST_F(DrillClock, ClockEndingTheDrillWhileTheExitQuestionIsOpenEndsItOnce) {
     dialogs.messageAnswers.push_back(ModalResult::Yes);
     endButton();
 
-    const QStringList expected = {u("第1题    0×2=0    √"), u("训练时间为：3秒"), u("完成题数为：1道"),
-                                  u("正确题数为：1道")};
+    const QStringList expected = {u("第1题    0×2=0    √"), u("训练时间为：3秒"),
+                                  u("完成题数为：1道"), u("正确题数为：1道")};
     EXPECT_EQ(lines(), expected);
     EXPECT_EQ(savedRecord(), fileOf(expected));
     EXPECT_FALSE(secondRecordWritten());
@@ -252,10 +252,11 @@ TEST_F(DrillClock, FailedSaveAtTheClocksEndingLeavesTheDrillEndedAndIsRetriedOnE
     ASSERT_TRUE(QDir(base.file(u("job"))).removeRecursively());
 
     tick();
-    EXPECT_EQ(dialogs.errors, QStringList{u("Cannot create file ") + base.file(u(kRecord)) + u(".")});
+    EXPECT_EQ(dialogs.errors,
+              QStringList{u("Cannot create file ") + base.file(u(kRecord)) + u(".")});
     expectEndedOnScreen();
-    const QStringList expected = {u("第1题    0×2=0    √"), u("第2题    2×2=5    ×"), u("训练题数为：2道"),
-                                  u("完成时间为：1秒"), u("正确题数为：1道")};
+    const QStringList expected = {u("第1题    0×2=0    √"), u("第2题    2×2=5    ×"),
+                                  u("训练题数为：2道"), u("完成时间为：1秒"), u("正确题数为：1道")};
     EXPECT_EQ(lines(), expected);
 
     // Neither a late tick nor a retry that fails again touches the record.
@@ -282,11 +283,13 @@ TEST_F(DrillClock, FailedSaveOnExitKeepsTheProgramAndTheRecordUntilASaveSucceeds
 
     dialogs.messageAnswers.push_back(ModalResult::Yes);
     endButton();
-    EXPECT_EQ(dialogs.errors, QStringList{u("Cannot create file ") + base.file(u(kRecord)) + u(".")});
+    EXPECT_EQ(dialogs.errors,
+              QStringList{u("Cannot create file ") + base.file(u(kRecord)) + u(".")});
     EXPECT_EQ(terminations, 0);
     expectEndedOnScreen();
-    const QStringList expected = {u("第1题    0×2=0    √"), u("第2题    2×2=4    √"), u("训练题数为：10道"),
-                                  u("完成时间为：4秒"), u("正确题数为：2道")};
+    const QStringList expected = {u("第1题    0×2=0    √"), u("第2题    2×2=4    √"),
+                                  u("训练题数为：10道"), u("完成时间为：4秒"),
+                                  u("正确题数为：2道")};
     EXPECT_EQ(lines(), expected);
 
     tick();

@@ -3,20 +3,19 @@
 
 #include <QTest>
 
-#include "platform/text.h"
 #include "drill/drill_state.h"
+#include "platform/text.h"
 #include "ui/ui_support.h"
 #include "widgets/flat_style.h"
 
 namespace numora::test {
 namespace {
 
-
 const QStringList kTimedAmounts = {"60", "120", "180", "240", "300", "600"};
 const QStringList kCountAmounts = {"10", "50", "100", "200", "500", "1000"};
 
 class DrillSetup : public FormTest {
-protected:
+  protected:
     void SetUp() override {
         FormTest::SetUp();
         writeBank(QStringLiteral("201"), {gbk("1+1="), gbk("2×3="), gbk("9-4=")}, {"2", "6", "5"});
@@ -92,8 +91,10 @@ TEST_F(DrillSetup, ModeRefillsTheAmountListAndKeepsAmountTextAndChoice) {
     const Step steps[] = {{1, 1, kCountAmounts}, {0, 0, kTimedAmounts}, {-1, -1, kCountAmounts}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.modeRow);
-        if (step.modeRow < 0) type(form->FlatComboBox2, QStringLiteral("?"));
-        else choose(form->FlatComboBox2, step.modeRow);
+        if (step.modeRow < 0)
+            type(form->FlatComboBox2, QStringLiteral("?"));
+        else
+            choose(form->FlatComboBox2, step.modeRow);
         EXPECT_EQ(s.ModeIndex, step.modeIndex);
         EXPECT_EQ(items(form->FlatComboBox3), step.amounts);
         EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("60"));
@@ -218,10 +219,12 @@ TEST_F(DrillSetup, LogInShowsTheTrainingScreenWithTheLabelsOfTheModeAndLoadsTheB
         QStringList labels;  // Label7, then Label11..18
     };
     const Case cases[] = {
-        {0, "120",
+        {0,
+         "120",
          {u("训练方式：计时    训练时间：120秒"), u("规定时间："), u("剩余时间："), u("完成题数："),
           u("正确题数："), u("120秒"), u("120秒"), u("0道"), u("0道")}},
-        {1, "7",
+        {1,
+         "7",
          {u("训练方式：计题    训练题量：7道"), u("规定题数："), u("剩余题数："), u("使用时间："),
           u("正确题数："), u("7道"), u("7道"), u("0秒"), u("0道")}},
     };
@@ -237,15 +240,17 @@ TEST_F(DrillSetup, LogInShowsTheTrainingScreenWithTheLabelsOfTheModeAndLoadsTheB
         EXPECT_TRUE(dialogs.errors.isEmpty());
 
         EXPECT_EQ(form->Label6->text(), u("您正在进行的是  2、20以内一步加减法  训练"));
-        const QStringList shown = {form->Label7->text(),  form->Label11->text(), form->Label12->text(),
-                                   form->Label13->text(), form->Label14->text(), form->Label15->text(),
-                                   form->Label16->text(), form->Label17->text(), form->Label18->text()};
+        const QStringList shown = {
+            form->Label7->text(),  form->Label11->text(), form->Label12->text(),
+            form->Label13->text(), form->Label14->text(), form->Label15->text(),
+            form->Label16->text(), form->Label17->text(), form->Label18->text()};
         EXPECT_EQ(shown, c.labels);
 
         EXPECT_FALSE(form->Panel1->isHidden());
-        for (QWidget* w : {static_cast<QWidget*>(form->FlatPanel1), static_cast<QWidget*>(form->FlatPanel2),
-                           static_cast<QWidget*>(form->FlatPanel3), static_cast<QWidget*>(form->FlatPanel4),
-                           static_cast<QWidget*>(form->FlatPanel5)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(form->FlatPanel1), static_cast<QWidget*>(form->FlatPanel2),
+              static_cast<QWidget*>(form->FlatPanel3), static_cast<QWidget*>(form->FlatPanel4),
+              static_cast<QWidget*>(form->FlatPanel5)})
             EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
 
         EXPECT_EQ(form->FlatListBox1.rows(), (Rows{gbk("1+1="), gbk("2×3="), gbk("9-4=")}));

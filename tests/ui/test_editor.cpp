@@ -1,16 +1,15 @@
 // The self-made bank editor: reading make.tm and make.da into the two lists, picking a row,
 // adding, changing and deleting rows, and writing both files back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTest>
 
-#include <unistd.h>
-
-#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/text_rows.h"
+#include "platform/text.h"
 #include "tools/row_list_model.h"
 #include "ui_support.h"
 #include "widgets/flat_style.h"
@@ -18,12 +17,11 @@
 namespace numora::test {
 namespace {
 
-
 const QString kQuestions = QStringLiteral("data/make.tm");
 const QString kAnswers = QStringLiteral("data/make.da");
 
 class EditorTest : public FormTest {
-protected:
+  protected:
     void SetUp() override {
         FormTest::SetUp();
         setFiles({"1+1=", gbk("3×4="), "9-5=", "7+8="}, {"2", "12", "4", "15"});
@@ -38,7 +36,8 @@ protected:
     }
 
     void click(QAbstractButton* button) {
-        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is not on screen";
+        ASSERT_TRUE(button->isVisible())
+            << button->objectName().toStdString() << " is not on screen";
         QTest::mouseClick(button, Qt::LeftButton);
     }
     void open() { click(form->FlatButton8); }
@@ -48,7 +47,8 @@ protected:
         const QModelIndex index = list->model()->index(row, 0);
         list->scrollTo(index);
         const QRect rect = list->visualRect(index);
-        ASSERT_TRUE(rect.isValid() && list->viewport()->rect().contains(rect.center())) << "row " << row;
+        ASSERT_TRUE(rect.isValid() && list->viewport()->rect().contains(rect.center()))
+            << "row " << row;
         const QPoint at = list->viewport()->mapTo(form.get(), rect.center());
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     }
@@ -289,7 +289,10 @@ TEST_F(EditorTest, ChangeBeyondTheRowCountIsRefused) {
     };
     const Case cases[] = {
         {"both lists short", {"a="}, {"1"}, {"a="}},
-        {"index at the end of the questions", {"a=", "b=", "c="}, {"1", "2"}, {"a=", "b=", "c=", "new="}},
+        {"index at the end of the questions",
+         {"a=", "b=", "c="},
+         {"1", "2"},
+         {"a=", "b=", "c=", "new="}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,8 +320,12 @@ TEST_F(EditorTest, DeleteKeepsTheIndexSoTheNextPressTakesTheRowThatMovedUp) {
         setFiles({"a=", "b=", "c=", "d="}, {"1", "2", "3", "4"});
         open();
         switch (pick) {
-            case Pick::QuestionClick: clickRow(form->ListBox7, 1); break;
-            case Pick::AnswerClick: clickRow(form->ListBox8, 1); break;
+            case Pick::QuestionClick:
+                clickRow(form->ListBox7, 1);
+                break;
+            case Pick::AnswerClick:
+                clickRow(form->ListBox8, 1);
+                break;
             case Pick::Keyboard:
                 clickRow(form->ListBox7, 0);
                 key(form->ListBox7, Qt::Key_Down);
@@ -387,12 +394,15 @@ TEST_F(EditorTest, FinishAsksAndOnYesWritesBothFiles) {
     // A second name for the old make.tm: a file replaced as a whole leaves it with the old
     // bytes, a file rewritten in place would not.
     const QByteArray linkName = QFile::encodeName(base.file(QStringLiteral("data/old.tm")));
-    ASSERT_EQ(::link(QFile::encodeName(base.file(kQuestions)).constData(), linkName.constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(base.file(kQuestions)).constData(), linkName.constData()),
+              0);
     dialogs.messageAnswers.push_back(ModalResult::Yes);
     click(form->FlatButton16);
     EXPECT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(base.read(QStringLiteral("data/old.tm")), oldQuestions);
-    EXPECT_EQ(base.read(kQuestions), QByteArray("3\xA1\xC1" "4=\r\n9-5=\r\n7+8=\r\n6\xA1\xC1" "7=\r\n"));
+    EXPECT_EQ(base.read(kQuestions), QByteArray("3\xA1\xC1"
+                                                "4=\r\n9-5=\r\n7+8=\r\n6\xA1\xC1"
+                                                "7=\r\n"));
     EXPECT_EQ(base.read(kAnswers), QByteArray("12\r\n4\r\n15\r\n42\r\n"));
     EXPECT_TRUE(form->FlatPanel4->isHidden());
     EXPECT_TRUE(dialogs.errors.isEmpty()) << errorsText().toStdString();
@@ -432,7 +442,8 @@ TEST_F(EditorTest, FailedWriteKeepsTheEditorAndStopsThere) {
              base.mkdir(kAnswers);
          },
          kAnswers, true},
-        {"data/ is gone", [this] { QDir(base.file(QStringLiteral("data"))).removeRecursively(); }, kQuestions, false},
+        {"data/ is gone", [this] { QDir(base.file(QStringLiteral("data"))).removeRecursively(); },
+         kQuestions, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,20 +454,25 @@ TEST_F(EditorTest, FailedWriteKeepsTheEditorAndStopsThere) {
         form->FlatEdit7->setText(u("0"));
         click(form->FlatButton13);
         c.spoil();
-        const QStringList dataBefore = QDir(base.file(QStringLiteral("data"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList dataBefore =
+            QDir(base.file(QStringLiteral("data")))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const QByteArray answersBefore = base.read(kAnswers);
         dialogs.errors.clear();
         dialogs.messageAnswers.push_back(ModalResult::Yes);
         click(form->FlatButton16);
 
-        EXPECT_EQ(dialogs.errors, QStringList{u("Cannot create file %1.").arg(base.file(c.failing))});
+        EXPECT_EQ(dialogs.errors,
+                  QStringList{u("Cannot create file %1.").arg(base.file(c.failing))});
         EXPECT_FALSE(form->FlatPanel4->isHidden());
         if (c.questionsWritten)
             EXPECT_EQ(base.read(kQuestions), before + "new=\r\n");
         else
-            EXPECT_EQ(base.read(kAnswers), answersBefore) << "the answers are written only after the questions";
+            EXPECT_EQ(base.read(kAnswers), answersBefore)
+                << "the answers are written only after the questions";
         // Nothing half-written or temporary is left behind.
-        EXPECT_EQ(QDir(base.file(QStringLiteral("data"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        EXPECT_EQ(QDir(base.file(QStringLiteral("data")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   dataBefore);
         click(form->FlatButton17);
     }
@@ -479,7 +495,8 @@ TEST_F(EditorTest, CancelLeavesBothFilesAlone) {
 
 TEST_F(EditorTest, UntouchedRowsAreWrittenBackAsTheSameBytes) {
     // GBK text, bytes that are no GBK, lone CR and LF, and an empty last row.
-    const QByteArray questions = gbk("3×4=") + "\r\n" + QByteArray("\x81\x30\xFF\x80=\r\n") + "a=\rb=\nc=\r\n\r\n";
+    const QByteArray questions =
+        gbk("3×4=") + "\r\n" + QByteArray("\x81\x30\xFF\x80=\r\n") + "a=\rb=\nc=\r\n\r\n";
     const QByteArray answers = gbk("十二") + "\r\n\x80\x80\r\n1\n2\r3\r\n\r\n";
     base.write(kQuestions, questions);
     base.write(kAnswers, answers);
@@ -492,7 +509,8 @@ TEST_F(EditorTest, UntouchedRowsAreWrittenBackAsTheSameBytes) {
     click(form->FlatButton14);
     dialogs.messageAnswers.push_back(ModalResult::Yes);
     click(form->FlatButton16);
-    EXPECT_EQ(base.read(kQuestions), gbk("3×4=") + "\r\n" + QByteArray("\x81\x30\xFF\x80=\r\n") + "a=\r\nb=\r\nd=\r\n\r\n");
+    EXPECT_EQ(base.read(kQuestions), gbk("3×4=") + "\r\n" + QByteArray("\x81\x30\xFF\x80=\r\n") +
+                                         "a=\r\nb=\r\nd=\r\n\r\n");
     EXPECT_EQ(base.read(kAnswers), gbk("十二") + "\r\n\x80\x80\r\n1\r\n2\r\n4\r\n\r\n");
     EXPECT_TRUE(dialogs.errors.isEmpty()) << errorsText().toStdString();
 }

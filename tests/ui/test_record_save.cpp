@@ -1,22 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include "platform/text.h"
 #include "drill/drill_state.h"
 #include "files/text_rows.h"
+#include "platform/text.h"
 #include "ui/ui_support.h"
 #include "widgets/flat_style.h"
 
 namespace numora {
 namespace {
-
 
 // GBK bytes of the record's characters.
 const QByteArray kDi("\xB5\xDA");      // 第
@@ -28,16 +26,17 @@ const QByteArray kSecond("\xC3\xEB");  // 秒
 const QByteArray kDao("\xB5\xC0");     // 道
 const QByteArray kColon("\xA3\xBA");   // ：
 const QByteArray kBlanks("    ");
-const QByteArray kTrainTime("\xD1\xB5\xC1\xB7\xCA\xB1\xBC\xE4\xCE\xAA");     // 训练时间为
-const QByteArray kTrainCount("\xD1\xB5\xC1\xB7\xCC\xE2\xCA\xFD\xCE\xAA");    // 训练题数为
-const QByteArray kDoneCount("\xCD\xEA\xB3\xC9\xCC\xE2\xCA\xFD\xCE\xAA");     // 完成题数为
-const QByteArray kDoneTime("\xCD\xEA\xB3\xC9\xCA\xB1\xBC\xE4\xCE\xAA");      // 完成时间为
-const QByteArray kRightCount("\xD5\xFD\xC8\xB7\xCC\xE2\xCA\xFD\xCE\xAA");    // 正确题数为
+const QByteArray kTrainTime("\xD1\xB5\xC1\xB7\xCA\xB1\xBC\xE4\xCE\xAA");   // 训练时间为
+const QByteArray kTrainCount("\xD1\xB5\xC1\xB7\xCC\xE2\xCA\xFD\xCE\xAA");  // 训练题数为
+const QByteArray kDoneCount("\xCD\xEA\xB3\xC9\xCC\xE2\xCA\xFD\xCE\xAA");   // 完成题数为
+const QByteArray kDoneTime("\xCD\xEA\xB3\xC9\xCA\xB1\xBC\xE4\xCE\xAA");    // 完成时间为
+const QByteArray kRightCount("\xD5\xFD\xC8\xB7\xCC\xE2\xCA\xFD\xCE\xAA");  // 正确题数为
 
 const QByteArray kQuestion = "3" + kTimes + "5=";  // the bank's one question, answer 15
 
 QByteArray answerLine(int n, const char* answer, bool right) {
-    return kDi + QByteArray::number(n) + kTi + kBlanks + kQuestion + answer + kBlanks + (right ? kRight : kWrong);
+    return kDi + QByteArray::number(n) + kTi + kBlanks + kQuestion + answer + kBlanks +
+           (right ? kRight : kWrong);
 }
 
 // Joins lines the way the file holds them.
@@ -48,7 +47,7 @@ QByteArray fileBytes(const Rows& lines) {
 }
 
 class RecordSaveTest : public test::FormTest {
-protected:
+  protected:
     // A bank of one question, so every draw gives the same one whatever the generator does.
     void SetUp() override {
         FormTest::SetUp();
@@ -76,7 +75,9 @@ protected:
         form->FlatButton5Click();
     }
     // One clock tick as the timer delivers it (through the handler guard).
-    void tick() { form->guarded([this] { form->Timer1Timer(); }); }
+    void tick() {
+        form->guarded([this] { form->Timer1Timer(); });
+    }
 
     QString recordPath(int n) const { return base.path() + u("/job/2003-5-12-第%1次.xl").arg(n); }
     QByteArray readFile(const QString& path) const {
@@ -84,7 +85,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList jobEntries() const {
-        return QDir(base.file(QStringLiteral("job"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(base.file(QStringLiteral("job")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 };
 
@@ -96,10 +98,8 @@ TEST_F(RecordSaveTest, FixedCountDrillSavesRecordByteForByte) {
     tick();  // both questions answered: the clock ends the drill
 
     const Rows expected = {
-        answerLine(1, "15", true),
-        answerLine(2, "14", false),
-        kTrainCount + kColon + "2" + kDao,
-        kDoneTime + kColon + "2" + kSecond,
+        answerLine(1, "15", true),         answerLine(2, "14", false),
+        kTrainCount + kColon + "2" + kDao, kDoneTime + kColon + "2" + kSecond,
         kRightCount + kColon + "1" + kDao,
     };
     EXPECT_EQ(readFile(recordPath(1)).toHex(' '), fileBytes(expected).toHex(' '));
@@ -121,10 +121,8 @@ TEST_F(RecordSaveTest, TimedDrillSavesAnswersByTheNumberRule) {
     tick();
 
     const Rows expected = {
-        answerLine(1, "15", true),
-        answerLine(2, "-2.5", false),
-        kTrainTime + kColon + "3" + kSecond,
-        kDoneCount + kColon + "2" + kDao,
+        answerLine(1, "15", true),           answerLine(2, "-2.5", false),
+        kTrainTime + kColon + "3" + kSecond, kDoneCount + kColon + "2" + kDao,
         kRightCount + kColon + "1" + kDao,
     };
     EXPECT_EQ(readFile(recordPath(1)).toHex(' '), fileBytes(expected).toHex(' '));
@@ -139,7 +137,8 @@ TEST_F(RecordSaveTest, EndButtonMidDrillSavesAndEnds) {
     form->FlatButton4->click();
 
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text.toStdString(), std::string("训练还没有结束，真得要退出吗？"));
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+              std::string("训练还没有结束，真得要退出吗？"));
     const Rows expected = {
         answerLine(1, "15", true),
         kTrainCount + kColon + "5" + kDao,
@@ -190,19 +189,22 @@ TEST_F(RecordSaveTest, RecordWrittenMeanwhileByAnotherRunIsKept) {
 
 struct SaveFailure {
     const char* name;
-    bool needsPermissions;                         // root writes into any folder
+    bool needsPermissions;  // root writes into any folder
     std::function<void(const QString& jobDir, const QString& record)> breakIt;
     std::function<void(const QString& jobDir, const QString& record)> repair;
 };
 
 // Test output names the case, not its bytes.
-void PrintTo(const SaveFailure& failure, std::ostream* os) { *os << failure.name; }
+void PrintTo(const SaveFailure& failure, std::ostream* os) {
+    *os << failure.name;
+}
 
 class FailedSaveTest : public RecordSaveTest, public ::testing::WithParamInterface<SaveFailure> {};
 
 TEST_P(FailedSaveTest, ReportsKeepsRecordOnScreenAndSavesOnExit) {
     const SaveFailure& failure = GetParam();
-    if (failure.needsPermissions && geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    if (failure.needsPermissions && geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
     const QString jobDir = base.file(QStringLiteral("job"));
     const QString record = recordPath(1);
 
@@ -211,7 +213,8 @@ TEST_P(FailedSaveTest, ReportsKeepsRecordOnScreenAndSavesOnExit) {
         const SaveFailure& failure;
         QString jobDir, record;
         ~Repair() {
-            if (QFileInfo(jobDir).isDir() && !QFileInfo(jobDir).isWritable()) failure.repair(jobDir, record);
+            if (QFileInfo(jobDir).isDir() && !QFileInfo(jobDir).isWritable())
+                failure.repair(jobDir, record);
         }
     } repairAtEnd{failure, jobDir, record};
 
@@ -251,19 +254,23 @@ INSTANTIATE_TEST_SUITE_P(
     RecordSave, FailedSaveTest,
     ::testing::Values(
         SaveFailure{"MissingJobFolder", false,
-                    [](const QString& jobDir, const QString&) { ASSERT_TRUE(QDir(jobDir).removeRecursively()); },
-                    [](const QString& jobDir, const QString&) { QDir().mkpath(jobDir); }},
-        SaveFailure{"ReadOnlyJobFolder", true,
                     [](const QString& jobDir, const QString&) {
-                        QFile::setPermissions(jobDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                        ASSERT_TRUE(QDir(jobDir).removeRecursively());
                     },
-                    [](const QString& jobDir, const QString&) {
-                        QFile::setPermissions(jobDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner);
-                    }},
-        SaveFailure{"FolderAtRecordName", false,
-                    [](const QString&, const QString& record) { ASSERT_TRUE(QDir().mkdir(record)); },
-                    [](const QString&, const QString& record) { QDir().rmdir(record); }}),
+                    [](const QString& jobDir, const QString&) { QDir().mkpath(jobDir); }},
+        SaveFailure{
+            "ReadOnlyJobFolder", true,
+            [](const QString& jobDir, const QString&) {
+                QFile::setPermissions(jobDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            },
+            [](const QString& jobDir, const QString&) {
+                QFile::setPermissions(jobDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+            }},
+        SaveFailure{
+            "FolderAtRecordName", false,
+            [](const QString&, const QString& record) { ASSERT_TRUE(QDir().mkdir(record)); },
+            [](const QString&, const QString& record) { QDir().rmdir(record); }}),
     [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
 
 // A write that stops part-way (here: the file size limit) leaves neither a shortened record

@@ -8,15 +8,14 @@
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTest>
-
 #include <functional>
 #include <optional>
 #include <vector>
 
-#include "platform/fonts.h"
-#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
+#include "platform/fonts.h"
+#include "platform/text.h"
 #include "tools/row_list_model.h"
 #include "ui_support.h"
 #include "widgets/flat_style.h"
@@ -24,16 +23,19 @@
 namespace numora::test {
 namespace {
 
-
 const char* const kViewerStart = "查    询";  // four blanks, before the first press
 const char* const kViewerClosed = "查      询";
 const char* const kViewerOpen = "关      闭";
 
 // The screens that share the left-hand spot, bottom to top of the stacking order.
-QList<QWidget*> leftScreens(TForm1& f) { return {f.FlatPanel3, f.FlatPanel5, f.FlatPanel4, f.Panel1, f.FlatPanel2}; }
+QList<QWidget*> leftScreens(TForm1& f) {
+    return {f.FlatPanel3, f.FlatPanel5, f.FlatPanel4, f.Panel1, f.FlatPanel2};
+}
 
 // Every screen of the client panel, bottom to top: the left-hand ones, then the control panel.
-QList<QWidget*> allScreens(TForm1& f) { return leftScreens(f) << f.FlatPanel1; }
+QList<QWidget*> allScreens(TForm1& f) {
+    return leftScreens(f) << f.FlatPanel1;
+}
 
 // The left-hand screen that is seen: the highest visible one in the stacking order.
 QString seenScreen(TForm1& f) {
@@ -63,7 +65,7 @@ void pick(QComboBox* box, int row) {
 }
 
 class ScreensTest : public FormTest {
-protected:
+  protected:
     void SetUp() override {
         FormTest::SetUp();
         writeBank(QStringLiteral("make"), {"1+1="}, {"2"});
@@ -79,7 +81,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    enum class Act { OpenRecord, ViewerCancel, ViewerFail, ViewerPress, Editor, FinishYes, FinishNo, EditorCancel, Info, LogIn };
+    enum class Act {
+        OpenRecord,
+        ViewerCancel,
+        ViewerFail,
+        ViewerPress,
+        Editor,
+        FinishYes,
+        FinishNo,
+        EditorCancel,
+        Info,
+        LogIn
+    };
 
     void perform(Act act) {
         TForm1& f = *form;
@@ -96,7 +109,9 @@ protected:
             case Act::ViewerPress:
                 click(f.FlatButton7);
                 break;
-            case Act::Editor: click(f.FlatButton8); break;
+            case Act::Editor:
+                click(f.FlatButton8);
+                break;
             case Act::FinishYes:
                 dialogs.messageAnswers.push_back(ModalResult::Yes);
                 click(f.FlatButton16);
@@ -105,8 +120,12 @@ protected:
                 dialogs.messageAnswers.push_back(ModalResult::No);
                 click(f.FlatButton16);
                 break;
-            case Act::EditorCancel: click(f.FlatButton17); break;
-            case Act::Info: click(f.XP_Button1); break;
+            case Act::EditorCancel:
+                click(f.FlatButton17);
+                break;
+            case Act::Info:
+                click(f.XP_Button1);
+                break;
             case Act::LogIn:
                 pick(f.FlatComboBox1, 0);
                 pick(f.FlatComboBox2, 0);
@@ -169,7 +188,8 @@ TEST_F(ScreensTest, SwitchesShowTheRightScreen) {
         {"viewer dialog cancelled", {{Act::ViewerCancel, welcome, "FlatPanel2", kViewerStart}}},
         {"viewer read fails", {{Act::ViewerFail, welcome, "FlatPanel2", kViewerStart}}},
         {"viewer read fails while a screen is up",
-         {{Act::Info, info, "FlatPanel5", kViewerStart}, {Act::ViewerFail, info, "FlatPanel5", kViewerStart}}},
+         {{Act::Info, info, "FlatPanel5", kViewerStart},
+          {Act::ViewerFail, info, "FlatPanel5", kViewerStart}}},
         {"info, editor, info",
          {{Act::Info, info, "FlatPanel5", kViewerStart},
           {Act::Editor, editor, "FlatPanel4", kViewerStart},
@@ -177,20 +197,31 @@ TEST_F(ScreensTest, SwitchesShowTheRightScreen) {
         {"record, info, viewer: welcome over the info screen",
          {{Act::OpenRecord, query, "FlatPanel3", kViewerOpen},
           {Act::Info, info, "FlatPanel5", kViewerOpen},
-          {Act::ViewerPress, {"FlatPanel5", "FlatPanel2", "FlatPanel1"}, "FlatPanel2", kViewerClosed}}},
+          {Act::ViewerPress,
+           {"FlatPanel5", "FlatPanel2", "FlatPanel1"},
+           "FlatPanel2",
+           kViewerClosed}}},
         {"record, editor, viewer: welcome over the editor",
          {{Act::OpenRecord, query, "FlatPanel3", kViewerOpen},
           {Act::Editor, editor, "FlatPanel4", kViewerOpen},
-          {Act::ViewerPress, {"FlatPanel4", "FlatPanel2", "FlatPanel1"}, "FlatPanel2", kViewerClosed}}},
+          {Act::ViewerPress,
+           {"FlatPanel4", "FlatPanel2", "FlatPanel1"},
+           "FlatPanel2",
+           kViewerClosed}}},
         {"record, editor cancelled, viewer closes without a dialog",
          {{Act::OpenRecord, query, "FlatPanel3", kViewerOpen},
           {Act::Editor, editor, "FlatPanel4", kViewerOpen},
           {Act::EditorCancel, welcome, "FlatPanel2", kViewerOpen},
           {Act::ViewerPress, welcome, "FlatPanel2", kViewerClosed}}},
         {"editor finished leaves the spot empty",
-         {{Act::Editor, editor, "FlatPanel4", kViewerStart}, {Act::FinishYes, {"FlatPanel1"}, "none", kViewerStart}}},
-        {"editor finish refused", {{Act::Editor, editor, "FlatPanel4", kViewerStart}, {Act::FinishNo, editor, "FlatPanel4", kViewerStart}}},
-        {"editor cancelled", {{Act::Editor, editor, "FlatPanel4", kViewerStart}, {Act::EditorCancel, welcome, "FlatPanel2", kViewerStart}}},
+         {{Act::Editor, editor, "FlatPanel4", kViewerStart},
+          {Act::FinishYes, {"FlatPanel1"}, "none", kViewerStart}}},
+        {"editor finish refused",
+         {{Act::Editor, editor, "FlatPanel4", kViewerStart},
+          {Act::FinishNo, editor, "FlatPanel4", kViewerStart}}},
+        {"editor cancelled",
+         {{Act::Editor, editor, "FlatPanel4", kViewerStart},
+          {Act::EditorCancel, welcome, "FlatPanel2", kViewerStart}}},
     };
     for (const Scenario& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
@@ -206,13 +237,15 @@ TEST_F(ScreensTest, SwitchesShowTheRightScreen) {
             EXPECT_EQ(visibleScreens(*form), step.visible);
             EXPECT_EQ(seenScreen(*form), step.seen);
             EXPECT_EQ(form->FlatButton7->text(), u(step.caption));
-            const bool asks = step.act == Act::OpenRecord || step.act == Act::ViewerCancel || step.act == Act::ViewerFail;
+            const bool asks = step.act == Act::OpenRecord || step.act == Act::ViewerCancel ||
+                              step.act == Act::ViewerFail;
             EXPECT_EQ(dialogs.openDialogs.size() - dialogsBefore, asks ? 1 : 0);
         }
         // Only the read failure reports anything.
         const bool failed = std::any_of(scenario.steps.begin(), scenario.steps.end(),
                                         [](const Step& s) { return s.act == Act::ViewerFail; });
-        EXPECT_EQ(dialogs.errors.size(), failed ? 1 : 0) << dialogs.errors.join(u(" | ")).toStdString();
+        EXPECT_EQ(dialogs.errors.size(), failed ? 1 : 0)
+            << dialogs.errors.join(u(" | ")).toStdString();
     }
 }
 
@@ -241,13 +274,13 @@ TEST_F(ScreensTest, LogInFromAnyStateShowsOnlyTheTrainingScreen) {
 struct ControlLayout {
     const char* name;
     QWidget* widget;
-    QRect rect;                 // an empty size checks the position only
+    QRect rect;  // an empty size checks the position only
     std::optional<QString> text;
     std::optional<QString> hint;
     const char* family = nullptr;
     int pixels = 0;
     bool bold = false;
-    QColor color = QColor();    // text colour, when the layout names one
+    QColor color = QColor();  // text colour, when the layout names one
     bool hidden = false;
     bool disabled = false;
 };
@@ -285,11 +318,39 @@ TEST_F(ScreensTest, ControlsHaveTheirPlacesTextsFontsAndHints) {
         {"Label18", f.Label18, {100, 167, 69, 25}, any, any, song, 16, false, green},
         {"Label4", f.Label4, {264, 160, 369, 29}, u("题目"), u("出示题目"), kai, 29, true, blue},
         {"Label1", f.Label1, {312, 232, 41, 17}, u("答案"), any, song, 14},
-        {"FlatEdit2", f.FlatEdit2, {360, 216, 89, 35}, u(""), u("输入答案"), song, 29, false, red, false, true},
-        {"FlatButton5", f.FlatButton5, {344, 256, 57, 25}, u("下一题"), any, nullptr, 0, false, QColor(), true},
+        {"FlatEdit2",
+         f.FlatEdit2,
+         {360, 216, 89, 35},
+         u(""),
+         u("输入答案"),
+         song,
+         29,
+         false,
+         red,
+         false,
+         true},
+        {"FlatButton5",
+         f.FlatButton5,
+         {344, 256, 57, 25},
+         u("下一题"),
+         any,
+         nullptr,
+         0,
+         false,
+         QColor(),
+         true},
         {"FlatButton3", f.FlatButton3, {304, 304, 105, 25}, u("开始训练"), any},
         {"FlatButton4", f.FlatButton4, {456, 304, 105, 25}, u("结束训练"), u("结束训练")},
-        {"FlatMemo1", f.FlatMemo1, {264, 128, 353, 169}, any, any, nullptr, 0, false, QColor(), true},
+        {"FlatMemo1",
+         f.FlatMemo1,
+         {264, 128, 353, 169},
+         any,
+         any,
+         nullptr,
+         0,
+         false,
+         QColor(),
+         true},
         // query screen
         {"Label8", f.Label8, {96, 16, 257, 25}, u("查询窗口"), any, song, 16, false, green},
         {"FlatMemo2", f.FlatMemo2, {40, 40, 329, 297}, any, u("训练过程"), song, 19},
@@ -302,14 +363,43 @@ TEST_F(ScreensTest, ControlsHaveTheirPlacesTextsFontsAndHints) {
         {"Label19", f.Label19, {253, 270, 25, 25}, u("="), any, song, 19, true},
         {"FlatEdit7", f.FlatEdit7, {288, 270, 89, 22}, u(""), u("当前题目答案")},
         {"FlatButton13", f.FlatButton13, {58, 301, 45, 24}, u("添加"), u("添加题目")},
-        {"FlatButton14", f.FlatButton14, {110, 301, 45, 24}, u("修改"), u("修改题目"), nullptr, 0, false, QColor(), false, true},
-        {"FlatButton15", f.FlatButton15, {160, 301, 45, 24}, u("删除"), u("删除题目"), nullptr, 0, false, QColor(), false, true},
+        {"FlatButton14",
+         f.FlatButton14,
+         {110, 301, 45, 24},
+         u("修改"),
+         u("修改题目"),
+         nullptr,
+         0,
+         false,
+         QColor(),
+         false,
+         true},
+        {"FlatButton15",
+         f.FlatButton15,
+         {160, 301, 45, 24},
+         u("删除"),
+         u("删除题目"),
+         nullptr,
+         0,
+         false,
+         QColor(),
+         false,
+         true},
         {"FlatButton16", f.FlatButton16, {213, 301, 45, 24}, u("完成"), u("完成自制题库")},
         {"FlatButton17", f.FlatButton17, {266, 301, 45, 24}, u("取消"), u("取消题库自制")},
         {"FlatButton11", f.FlatButton11, {322, 301, 25, 24}, u("×"), u("添加乘号")},
         {"FlatButton12", f.FlatButton12, {354, 301, 25, 24}, u("÷"), u("添加除号")},
         // info screen
-        {"FlatPanel5", f.FlatPanel5, {8, 14, 0, 0}, any, u("编制题库窗口"), nullptr, 0, false, QColor(), true},
+        {"FlatPanel5",
+         f.FlatPanel5,
+         {8, 14, 0, 0},
+         any,
+         u("编制题库窗口"),
+         nullptr,
+         0,
+         false,
+         QColor(),
+         true},
         {"FlatPanel7", f.FlatPanel7, {3, 3, 226, 165}, any, u("版权申明")},
         {"Image2", f.Image2, {16, 16, 33, 33}, any, any},
         {"Label29", f.Label29, {64, 24, 154, 24}, u("Numora－单机版"), any},
@@ -372,13 +462,38 @@ TEST(LayoutFonts, EveryLayoutNameResolvesToItsInstalledFace) {
 
 TEST_F(ScreensTest, InfoTextHasItsThirtyTwoLines) {
     const QStringList expected = {
-        u("    系统简介"), u(""), u("—  Numora  —"), u("版本：网络版 V1.0 "), u("      单机版 V1.0"), u(""),
-        u("比赛使用范围："), u("1、自制题库"), u("2、20以内一步加减法"), u("3、20以内二步加减法"),
-        u("4、百以内一步加减法"), u("5、百以内二步加减法"), u("6、万以内加减"), u("7、表内乘除法"),
-        u("8、万以内乘除法"), u("9、万以内四则混合运算"), u("10、一位数乘两位数"), u("11、小数加减法"),
-        u("12、小数乘除法"), u(""), u("安装要求："), u("Microsoft "), u("Windows 95及其以上版本。"), u(""),
-        u("软件特色："), u("1、训练情况所见即所得；"), u("2、家长、孩子可查阅训练"), u("过程；"),
-        u("3、教师可自由升级题库；"), u("4、免除家长的出题和批改"), u("工作；"), u("5、节省成本及纸张。"),
+        u("    系统简介"),
+        u(""),
+        u("—  Numora  —"),
+        u("版本：网络版 V1.0 "),
+        u("      单机版 V1.0"),
+        u(""),
+        u("比赛使用范围："),
+        u("1、自制题库"),
+        u("2、20以内一步加减法"),
+        u("3、20以内二步加减法"),
+        u("4、百以内一步加减法"),
+        u("5、百以内二步加减法"),
+        u("6、万以内加减"),
+        u("7、表内乘除法"),
+        u("8、万以内乘除法"),
+        u("9、万以内四则混合运算"),
+        u("10、一位数乘两位数"),
+        u("11、小数加减法"),
+        u("12、小数乘除法"),
+        u(""),
+        u("安装要求："),
+        u("Microsoft "),
+        u("Windows 95及其以上版本。"),
+        u(""),
+        u("软件特色："),
+        u("1、训练情况所见即所得；"),
+        u("2、家长、孩子可查阅训练"),
+        u("过程；"),
+        u("3、教师可自由升级题库；"),
+        u("4、免除家长的出题和批改"),
+        u("工作；"),
+        u("5、节省成本及纸张。"),
     };
     ASSERT_EQ(expected.size(), 32);
     EXPECT_EQ(form->FlatMemo3->blockCount(), 32);
@@ -388,7 +503,7 @@ TEST_F(ScreensTest, InfoTextHasItsThirtyTwoLines) {
 // ---------------------------------------------------------------- web-update link
 
 class WebLinkTest : public ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         m_savedUrl = qgetenv("NUMORA_UPDATE_URL");
         m_hadUrl = qEnvironmentVariableIsSet("NUMORA_UPDATE_URL");
@@ -397,8 +512,10 @@ protected:
     }
     void TearDown() override {
         ScreensTest::TearDown();
-        if (m_hadUrl) qputenv("NUMORA_UPDATE_URL", m_savedUrl);
-        else qunsetenv("NUMORA_UPDATE_URL");
+        if (m_hadUrl)
+            qputenv("NUMORA_UPDATE_URL", m_savedUrl);
+        else
+            qunsetenv("NUMORA_UPDATE_URL");
     }
 
     void hover(bool inside) {
@@ -412,7 +529,7 @@ protected:
         }
     }
 
-private:
+  private:
     QByteArray m_savedUrl;
     bool m_hadUrl = false;
 };
@@ -443,7 +560,8 @@ TEST_F(WebLinkTest, UnderlinedRedUnderTheMouseAndPurpleOnceUsed) {
 TEST_F(WebLinkTest, EveryButtonPressOpensTheUpdateAddress) {
     XpUrl* link = form->XP_Url1;
     const QUrl address(updateUrl());
-    ASSERT_TRUE(address.scheme() == u("http") || address.scheme() == u("https")) << updateUrl().toStdString();
+    ASSERT_TRUE(address.scheme() == u("http") || address.scheme() == u("https"))
+        << updateUrl().toStdString();
 
     QTest::mousePress(link, Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_TRUE(link->used());
@@ -457,8 +575,10 @@ TEST_F(WebLinkTest, EveryButtonPressOpensTheUpdateAddress) {
 
     // A double click is a press, a release, a second press and a release.
     const QPointF at(5, 5);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, link->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-    QMouseEvent up(QEvent::MouseButtonRelease, at, link->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, link->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, {});
+    QMouseEvent up(QEvent::MouseButtonRelease, at, link->mapToGlobal(at), Qt::LeftButton,
+                   Qt::NoButton, {});
     QTest::mousePress(link, Qt::LeftButton, {}, QPoint(5, 5));
     QApplication::sendEvent(link, &up);
     QApplication::sendEvent(link, &dbl);
@@ -504,7 +624,8 @@ TEST_F(WebLinkTest, BrowserFailureShowsTheErrorBoxAndTheLinkStaysUsed) {
     QTest::mousePress(form->XP_Url1, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(urls.opened.size(), 1);
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors.front().contains(updateUrl())) << dialogs.errors.front().toStdString();
+    EXPECT_TRUE(dialogs.errors.front().contains(updateUrl()))
+        << dialogs.errors.front().toStdString();
     EXPECT_TRUE(form->XP_Url1->used());
     hover(false);
     EXPECT_EQ(form->XP_Url1->palette().color(QPalette::WindowText), colorPurple());

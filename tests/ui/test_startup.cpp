@@ -11,14 +11,13 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
-
 #include <optional>
 
-#include "platform/text.h"
 #include "app/hint_tracker.h"
 #include "app/status_bar.h"
 #include "app/window_frame.h"
 #include "drill/drill_state.h"
+#include "platform/text.h"
 #include "ui/ui_support.h"
 #include "widgets/ant_label.h"
 #include "widgets/flat_style.h"
@@ -26,7 +25,6 @@
 
 namespace numora {
 namespace {
-
 
 QString captionOf(const QWidget* w) {
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
@@ -36,7 +34,7 @@ QString captionOf(const QWidget* w) {
 }
 
 class StartupTest : public test::FormTest {
-protected:
+  protected:
     void SetUp() override {
         FormTest::SetUp();
         makeForm();
@@ -57,8 +55,10 @@ TEST_F(StartupTest, WindowIsFramelessCentredAndCaptioned) {
     EXPECT_EQ(form->windowTitle().toStdString(), std::string("Numora V1.0 －单机版"));
     // Centred: equal space left and right, above and below (the odd pixel goes right and down).
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(form->pos(), QPoint(screen.x() + (screen.width() - 674) / 2, screen.y() + (screen.height() - 424) / 2))
-        << "at " << form->x() << "," << form->y() << " on a screen of " << screen.width() << "x" << screen.height();
+    EXPECT_EQ(form->pos(), QPoint(screen.x() + (screen.width() - 674) / 2,
+                                  screen.y() + (screen.height() - 424) / 2))
+        << "at " << form->x() << "," << form->y() << " on a screen of " << screen.width() << "x"
+        << screen.height();
     EXPECT_EQ(form->XP_Form1->geometry(), QRect(0, 0, 674, 424));
     EXPECT_EQ(form->Panel2->parentWidget(), form->XP_Form1);
     EXPECT_EQ(form->Panel2->geometry(), QRect(3, 29, 668, 392));
@@ -228,7 +228,8 @@ TEST_F(StartupTest, ResizeMovesOnlyTheStatusBar) {
     EXPECT_EQ(form->Panel2->geometry(), QRect(3, 29, 794, 568));
     EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 549, 794, 19));
     expectScreensInPlace(*form);
-    EXPECT_EQ(form->XP_Form1->closeButton()->geometry().right(), 800 - 9) << "caption buttons stay at the right";
+    EXPECT_EQ(form->XP_Form1->closeButton()->geometry().right(), 800 - 9)
+        << "caption buttons stay at the right";
 }
 
 TEST_F(StartupTest, DraggingTheCornerResizesDownToTheMinimum) {
@@ -282,8 +283,9 @@ TEST_F(StartupTest, ScreensStackAndShowAsLaidOut) {
     QList<QWidget*> stacking;
     for (QObject* child : form->Panel2->children())
         if (auto* w = qobject_cast<QWidget*>(child)) stacking << w;
-    const QList<QWidget*> expected = {form->FlatPanel3, form->FlatPanel5, form->FlatPanel4, form->Panel1,
-                                      form->FlatPanel2, form->FlatPanel1, form->StatusBar1};
+    const QList<QWidget*> expected = {form->FlatPanel3, form->FlatPanel5, form->FlatPanel4,
+                                      form->Panel1,     form->FlatPanel2, form->FlatPanel1,
+                                      form->StatusBar1};
     EXPECT_EQ(stacking, expected);
 
     expectScreensInPlace(*form);
@@ -315,15 +317,18 @@ TEST_F(StartupTest, WelcomePictureIsDecodedAndCentredInTheFrame) {
 
     // What is painted there is the picture, scaled.
     const QImage shown = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage scaled = image->image().scaled(placed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_RGB32);
+    const QImage scaled =
+        image->image()
+            .scaled(placed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
     long long difference = 0;
     int samples = 0;
     for (int y = 10; y < placed.height() - 10; y += 7)
         for (int x = 10; x < placed.width() - 10; x += 7) {
             const QColor a(shown.pixel(placed.x() + x, placed.y() + y));
             const QColor b(scaled.pixel(x, y));
-            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                          std::abs(a.blue() - b.blue());
             ++samples;
         }
     EXPECT_LT(double(difference) / samples, 12.0) << "mean channel difference per sample";
@@ -451,7 +456,7 @@ TEST_F(StartupTest, RecordNumberSkipsRecordsOfTheDay) {
 // ---------------------------------------------------------------- hints
 
 class HintTest : public StartupTest {
-protected:
+  protected:
     void SetUp() override {
         StartupTest::SetUp();
         showForm();

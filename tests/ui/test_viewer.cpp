@@ -6,16 +6,15 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include "platform/text.h"
 #include "app/tform1.h"
 #include "drill/drill_state.h"
 #include "files/viewer_text.h"
+#include "platform/text.h"
 #include "ui_support.h"
 #include "widgets/flat_style.h"
 
 namespace numora::test {
 namespace {
-
 
 const char* const kViewerClosed = "查      询";
 const char* const kViewerOpen = "关      闭";
@@ -26,19 +25,19 @@ struct Seen {
     bool welcome, query, editor, info;
     QString label, text;
     bool operator==(const Seen& o) const {
-        return caption == o.caption && welcome == o.welcome && query == o.query && editor == o.editor &&
-               info == o.info && label == o.label && text == o.text;
+        return caption == o.caption && welcome == o.welcome && query == o.query &&
+               editor == o.editor && info == o.info && label == o.label && text == o.text;
     }
 };
 
 void PrintTo(const Seen& s, std::ostream* os) {
-    *os << "{caption \"" << s.caption.toStdString() << "\", welcome " << s.welcome << ", query " << s.query
-        << ", editor " << s.editor << ", info " << s.info << ", label \"" << s.label.toStdString() << "\", text \""
-        << s.text.left(60).toStdString() << "\"}";
+    *os << "{caption \"" << s.caption.toStdString() << "\", welcome " << s.welcome << ", query "
+        << s.query << ", editor " << s.editor << ", info " << s.info << ", label \""
+        << s.label.toStdString() << "\", text \"" << s.text.left(60).toStdString() << "\"}";
 }
 
 class ViewerTest : public FormTest {
-protected:
+  protected:
     void SetUp() override {
         FormTest::SetUp();
         makeForm();
@@ -62,13 +61,15 @@ protected:
 
     Seen seen() const {
         const TForm1& f = *form;
-        return {f.FlatButton7->text(), !f.FlatPanel2->isHidden(), !f.FlatPanel3->isHidden(), !f.FlatPanel4->isHidden(),
-                !f.FlatPanel5->isHidden(), f.Label8->text(), f.FlatMemo2->toPlainText()};
+        return {f.FlatButton7->text(),     !f.FlatPanel2->isHidden(), !f.FlatPanel3->isHidden(),
+                !f.FlatPanel4->isHidden(), !f.FlatPanel5->isHidden(), f.Label8->text(),
+                f.FlatMemo2->toPlainText()};
     }
 };
 
 TEST_F(ViewerTest, OpensTheChosenRecordAndClosesIt) {
-    const QString path = record("2003年5月12日-1.xl", gbk("第1题    3×5=15    √\r\n第2题    7+8=14    ×\r\n"));
+    const QString path =
+        record("2003年5月12日-1.xl", gbk("第1题    3×5=15    √\r\n第2题    7+8=14    ×\r\n"));
     EXPECT_EQ(form->FlatButton7->text(), u("查    询"));
     press(path);
 
@@ -163,7 +164,7 @@ TEST_F(ViewerTest, ShowsUtf8AsUtf8AndEverythingElseAsGbk) {
         {gbk("第1题    3×5=15    √"), line},
         {line.toUtf8(), line},
         {QByteArray("12+7=19"), u("12+7=19")},
-        {QByteArray("ab\xE4\xB8"), u("ab涓")},                      // cut short as UTF-8
+        {QByteArray("ab\xE4\xB8"), u("ab涓")},                           // cut short as UTF-8
         {line.toUtf8() + QByteArray("\r\n") + gbk("第2题"), QString()},  // UTF-8 and GBK mixed
     };
     for (const auto& [bytes, expected] : cases) {
@@ -188,7 +189,8 @@ TEST_F(ViewerTest, UnreadableFileReportsAndLeavesTheScreens) {
     const Seen before = seen();
 
     base.mkdir(QStringLiteral("job/folder.xl"));
-    const QString cases[] = {base.file(QStringLiteral("job/missing.xl")), base.file(QStringLiteral("job/folder.xl"))};
+    const QString cases[] = {base.file(QStringLiteral("job/missing.xl")),
+                             base.file(QStringLiteral("job/folder.xl"))};
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
         dialogs.errors.clear();
@@ -234,7 +236,8 @@ TEST_F(ViewerTest, FileBeyondTheMemoCapacityIsRefused) {
 
 TEST_F(ViewerTest, PressWhileOpenClosesWithoutADialogWhateverHidTheQueryScreen) {
     const QString path = record("r.xl", "r\r\n");
-    for (QAbstractButton* hider : {static_cast<QAbstractButton*>(form->FlatButton8), static_cast<QAbstractButton*>(form->XP_Button1)}) {
+    for (QAbstractButton* hider : {static_cast<QAbstractButton*>(form->FlatButton8),
+                                   static_cast<QAbstractButton*>(form->XP_Button1)}) {
         SCOPED_TRACE(hider->objectName().toStdString());
         press(path);
         const qsizetype asked = dialogs.openDialogs.size();

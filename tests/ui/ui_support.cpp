@@ -7,8 +7,8 @@
 
 namespace numora::test {
 
-ModalResult FakeDialogs::messageDlg(const QString& text, MsgKind kind, int buttons, MsgButton defaultButton,
-                                    MsgButton escapeButton) {
+ModalResult FakeDialogs::messageDlg(const QString& text, MsgKind kind, int buttons,
+                                    MsgButton defaultButton, MsgButton escapeButton) {
     messages << Message{text, kind, buttons, defaultButton, escapeButton};
     if (whileMessageOpen) {
         auto hook = std::move(whileMessageOpen);
@@ -17,10 +17,14 @@ ModalResult FakeDialogs::messageDlg(const QString& text, MsgKind kind, int butto
     }
     if (messageAnswers.empty()) {
         switch (escapeButton) {
-            case mbYes: return ModalResult::Yes;
-            case mbNo: return ModalResult::No;
-            case mbOK: return ModalResult::OK;
-            case mbCancel: return ModalResult::Cancel;
+            case mbYes:
+                return ModalResult::Yes;
+            case mbNo:
+                return ModalResult::No;
+            case mbOK:
+                return ModalResult::OK;
+            case mbCancel:
+                return ModalResult::Cancel;
         }
         return ModalResult::None;
     }
@@ -34,7 +38,8 @@ ModalResult FakeDialogs::systemInfoYesNo(const QString& text, const QString& cap
     return ModalResult::Yes;
 }
 
-QString FakeDialogs::inputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
+QString FakeDialogs::inputBox(const QString& caption, const QString& prompt,
+                              const QString& defaultText) {
     inputs << Input{caption, prompt, defaultText};
     std::optional<QString> answer;
     if (!inputAnswers.empty()) {
@@ -58,7 +63,8 @@ bool FakeDialogs::openFile(OpenDialogState& state) {
 
 void FakeSound::open(const QString& path) {
     opened << path;
-    if (failing.contains(path)) throw AppError(soundOpenError(path, QStringLiteral("the file does not exist")));
+    if (failing.contains(path))
+        throw AppError(soundOpenError(path, QStringLiteral("the file does not exist")));
 }
 
 void FormTest::SetUp() {

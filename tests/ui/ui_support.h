@@ -23,7 +23,7 @@ namespace numora::test {
 // Scripted dialogs: every dialog shown is recorded, answers come from queues. A hook can
 // run "while" a dialog is open (for a clock tick that arrives meanwhile).
 class FakeDialogs : public Dialogs {
-public:
+  public:
     struct Message {
         QString text;
         MsgKind kind;
@@ -47,7 +47,7 @@ public:
     QList<Input> inputs;
     QList<OpenDialogState> openDialogs;  // the dialog's state as each run found it
 
-    std::deque<ModalResult> messageAnswers;         // empty: the escape button's answer
+    std::deque<ModalResult> messageAnswers;           // empty: the escape button's answer
     std::deque<std::optional<QString>> inputAnswers;  // nullopt: Cancel
     std::deque<std::optional<QString>> openAnswers;   // nullopt: Cancel
     std::function<void()> whileMessageOpen;           // runs once, inside the next messageDlg
@@ -56,13 +56,14 @@ public:
     ModalResult messageDlg(const QString& text, MsgKind kind, int buttons, MsgButton defaultButton,
                            MsgButton escapeButton) override;
     ModalResult systemInfoYesNo(const QString& text, const QString& caption) override;
-    QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    QString inputBox(const QString& caption, const QString& prompt,
+                     const QString& defaultText) override;
     bool openFile(OpenDialogState& state) override;
 };
 
 // Records what was opened and played; paths listed in failing throw as a missing file does.
 class FakeSound : public Sound {
-public:
+  public:
     QStringList opened;
     int plays = 0;
     int beeps = 0;
@@ -74,7 +75,7 @@ public:
 };
 
 class FakeUrlOpener : public UrlOpener {
-public:
+  public:
     QList<QUrl> opened;
     bool succeed = true;
     bool open(const QUrl& url) override {
@@ -86,13 +87,14 @@ public:
 // A main window over a temporary program folder (with job/, and data/ and sound/ on
 // request), the fake dialogs, sound and browser, and program-start state.
 class FormTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
     // Builds the window; the date is the start-up date for the record name. By default
     // every screen is built at once, as tests want.
-    TForm1& makeForm(const QDate& today = QDate(2003, 5, 12), bool hiddenScreensAfterFirstPaint = false);
+    TForm1& makeForm(const QDate& today = QDate(2003, 5, 12),
+                     bool hiddenScreensAfterFirstPaint = false);
 
     // Picks the range and the mode in their lists, types the amount into the custom-amount
     // box and logs in. The clock's interval is made a day long, so it ticks only when a test

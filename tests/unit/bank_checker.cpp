@@ -66,7 +66,9 @@ Rational plus(const Rational& a, const Rational& b) {
     return make(add(mul(a.num, b.den / g), mul(b.num, a.den / g)), mul(a.den / g, b.den));
 }
 
-Rational negate(const Rational& a) { return Rational{mul(a.num, -1), a.den}; }
+Rational negate(const Rational& a) {
+    return Rational{mul(a.num, -1), a.den};
+}
 
 Rational times(const Rational& a, const Rational& b) {
     const i128 g1 = a.num == 0 ? 1 : gcd128(a.num, b.den);
@@ -89,7 +91,7 @@ std::string toDecimal(i128 v) {
 
 // Recursive descent over the GBK bytes of one question row.
 class QuestionParser {
-public:
+  public:
     QuestionParser(const QByteArray& row, const std::function<void(const Rational&)>& onStep)
         : m_row(row), m_onStep(onStep) {}
 
@@ -106,7 +108,7 @@ public:
 
     struct Failed {};
 
-private:
+  private:
     enum Op { None, Plus, Minus, Times, Divide, Open, Close, Equals, Digit };
 
     Op peek() const {
@@ -114,11 +116,16 @@ private:
         const unsigned char c = static_cast<unsigned char>(m_row[m_pos]);
         if (c >= '0' && c <= '9') return Digit;
         switch (c) {
-            case '+': return Plus;
-            case '-': return Minus;
-            case '(': return Open;
-            case ')': return Close;
-            case '=': return Equals;
+            case '+':
+                return Plus;
+            case '-':
+                return Minus;
+            case '(':
+                return Open;
+            case ')':
+                return Close;
+            case '=':
+                return Equals;
             case 0xA1:
                 if (m_pos + 1 < m_row.size()) {
                     const unsigned char d = static_cast<unsigned char>(m_row[m_pos + 1]);
@@ -126,7 +133,8 @@ private:
                     if (d == 0xC2) return Divide;
                 }
                 return None;
-            default: return None;
+            default:
+                return None;
         }
     }
 
@@ -214,7 +222,9 @@ void widen(std::optional<Rational>& low, std::optional<Rational>& high, const Ra
     if (!high || *high < v) high = v;
 }
 
-QString shown(const QByteArray& row) { return QLatin1Char('\'') + fromGbk(row) + QLatin1Char('\''); }
+QString shown(const QByteArray& row) {
+    return QLatin1Char('\'') + fromGbk(row) + QLatin1Char('\'');
+}
 
 }  // namespace
 
@@ -306,7 +316,8 @@ std::optional<Rational> parseAnswer(const QByteArray& row) {
 QString BankCheck::describe() const {
     QString out;
     for (const BankProblem& p : problems)
-        out += (p.row > 0 ? QStringLiteral("row %1: ").arg(p.row) : QString()) + p.text + QLatin1Char('\n');
+        out += (p.row > 0 ? QStringLiteral("row %1: ").arg(p.row) : QString()) + p.text +
+               QLatin1Char('\n');
     return out;
 }
 
@@ -315,7 +326,8 @@ BankCheck checkBank(const QString& questionPath, const QString& answerPath) {
     Rows questions;
     Rows answers;
     bool readable = true;
-    for (const auto& [path, rows] : {std::pair{answerPath, &answers}, std::pair{questionPath, &questions}}) {
+    for (const auto& [path, rows] :
+         {std::pair{answerPath, &answers}, std::pair{questionPath, &questions}}) {
         try {
             *rows = readRowsFile(path);
         } catch (const AppError& e) {
@@ -349,7 +361,8 @@ BankCheck checkBank(const QString& questionPath, const QString& answerPath) {
         }
         const std::optional<Rational> given = parseAnswer(answer);
         if (!given) {
-            report(QStringLiteral("answer %1 cannot be read as an exact number").arg(shown(answer)));
+            report(
+                QStringLiteral("answer %1 cannot be read as an exact number").arg(shown(answer)));
             continue;
         }
         QString why;

@@ -28,7 +28,9 @@ void runTable(const std::initializer_list<ConvertCase<T>>& cases, F convert, con
                 ADD_FAILURE() << "accepted as " << static_cast<double>(value);
         } catch (const AppError& e) {
             EXPECT_FALSE(c.value.has_value()) << e.message().toStdString();
-            EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
+            EXPECT_EQ(
+                e.message(),
+                QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
         }
     }
 }

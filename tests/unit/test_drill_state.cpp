@@ -9,7 +9,7 @@ namespace numora {
 namespace {
 
 class RandomTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetProgramStart(); }
     void TearDown() override { resetProgramStart(); }
 };

@@ -8,8 +8,8 @@ namespace numora::test {
 namespace {
 
 TEST(QuestionBankTable, NamesTheFilesOfEveryRange) {
-    const char* const names[kRangeCount] = {"make", "201", "202",    "1001", "1002", "10000a",
-                                            "kj",   "10000d", "sz", "12",   "xsjj", "xscc"};
+    const char* const names[kRangeCount] = {"make", "201",    "202", "1001", "1002", "10000a",
+                                            "kj",   "10000d", "sz",  "12",   "xsjj", "xscc"};
     for (int i = 0; i < kRangeCount; ++i) {
         SCOPED_TRACE(i);
         const BankFiles files = bankFiles(i);
@@ -34,7 +34,7 @@ TEST(QuestionBankRowList, AtOutOfBoundsNamesTheIndex) {
 
 // A program folder with lists that already hold an earlier bank, as they do between drills.
 class QuestionBankLoad : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         questions.assign({"old question"});
         answers.assign({"old answer", "old answer 2"});

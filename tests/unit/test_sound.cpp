@@ -1,11 +1,11 @@
 // The sound seam: which files can be opened, and the program's own sound files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QtEndian>
-#include <unistd.h>
 
 #include "platform/app_error.h"
 #include "platform/sound.h"
@@ -26,8 +26,9 @@ QByteArray waveFile(quint32 samples = 80) {
         qToLittleEndian(v, b.data());
         return b;
     };
-    return "RIFF" + le32(36 + samples * 2) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) +
-           le32(16000) + le16(2) + le16(16) + "data" + le32(samples * 2) + QByteArray(samples * 2, '\0');
+    return "RIFF" + le32(36 + samples * 2) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) +
+           le32(8000) + le32(16000) + le16(2) + le16(16) + "data" + le32(samples * 2) +
+           QByteArray(samples * 2, '\0');
 }
 
 TEST(SoundFile, FilesThatAreNoWaveFileAreRefusedByTheCheckAndByOpen) {
@@ -56,7 +57,8 @@ TEST(SoundFile, FilesThatAreNoWaveFileAreRefusedByTheCheckAndByOpen) {
         SCOPED_TRACE(c.name);
         const QString path = base.file(QString::fromLatin1(c.name));
         if (c.content) base.write(QString::fromLatin1(c.name), *c.content);
-        const QString expected = QStringLiteral("Cannot play sound %1: %2").arg(path, QString::fromLatin1(c.reason));
+        const QString expected =
+            QStringLiteral("Cannot play sound %1: %2").arg(path, QString::fromLatin1(c.reason));
         EXPECT_EQ(errorOf([&] { checkWaveFile(path); }), expected);
         EXPECT_EQ(errorOf([&] { sound.open(path); }), expected);
         sound.play();  // nothing is open: no effect, no error
@@ -70,7 +72,8 @@ TEST(SoundFile, UnreadableFileIsRefused) {
     const QString path = base.file(QStringLiteral("locked.wav"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
     QtSound sound;
-    const QString expected = QStringLiteral("Cannot play sound %1: the file cannot be read").arg(path);
+    const QString expected =
+        QStringLiteral("Cannot play sound %1: the file cannot be read").arg(path);
     EXPECT_EQ(errorOf([&] { checkWaveFile(path); }), expected);
     EXPECT_EQ(errorOf([&] { sound.open(path); }), expected);
 }
@@ -90,7 +93,8 @@ TEST(SoundFile, ValidFileOpensAndPlaysWithoutAnAudioDevice) {
                   QStringLiteral("<no error>"));
     }
     // A failed open leaves nothing to play.
-    EXPECT_NE(errorOf([&] { sound.open(base.file(QStringLiteral("bad.wav"))); }), QStringLiteral("<no error>"));
+    EXPECT_NE(errorOf([&] { sound.open(base.file(QStringLiteral("bad.wav"))); }),
+              QStringLiteral("<no error>"));
     sound.play();
     // The file loads in the background once events run, and loads without error.
     QTRY_VERIFY_WITH_TIMEOUT(!sound.isLoading(), 10000);
@@ -105,7 +109,8 @@ double waveSeconds(const QByteArray& file) {
     for (qsizetype at = 12; at + 8 <= file.size();) {
         const QByteArray id = file.mid(at, 4);
         const quint32 size = qFromLittleEndian<quint32>(file.constData() + at + 4);
-        if (id == "fmt " && size >= 16) byteRate = qFromLittleEndian<quint32>(file.constData() + at + 16);
+        if (id == "fmt " && size >= 16)
+            byteRate = qFromLittleEndian<quint32>(file.constData() + at + 16);
         if (id == "data") dataSize = size;
         at += 8 + size + (size & 1);
     }

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <csignal>
 
 #include "files/text_rows.h"
@@ -15,16 +14,22 @@
 namespace numora::test {
 namespace {
 
-QByteArray bytes(const char* s, size_t n) { return QByteArray(s, static_cast<qsizetype>(n)); }
+QByteArray bytes(const char* s, size_t n) {
+    return QByteArray(s, static_cast<qsizetype>(n));
+}
 #define RAW(literal) bytes(literal, sizeof(literal) - 1)
 
 std::string show(const QByteArray& b) {
     std::string out;
     for (char c : b) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\0') out += "\\0";
-        else out += c;
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\0')
+            out += "\\0";
+        else
+            out += c;
     }
     return out;
 }
@@ -53,7 +58,9 @@ struct SplitCase {
     Rows rows;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class TextRowsSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -68,33 +75,34 @@ TEST_P(TextRowsSplit, SplitsContentAndFileAlike) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TextRowsSplit,
-    ::testing::Values(
-        SplitCase{"empty", RAW(""), {}},
-        SplitCase{"one_row_no_line_end", RAW("a"), {"a"}},
-        SplitCase{"one_row_crlf", RAW("a\r\n"), {"a"}},
-        SplitCase{"crlf", RAW("a\r\nb"), {"a", "b"}},
-        SplitCase{"crlf_final_line_end", RAW("a\r\nb\r\n"), {"a", "b"}},
-        SplitCase{"lone_cr", RAW("a\rb"), {"a", "b"}},
-        SplitCase{"lone_lf", RAW("a\nb\n"), {"a", "b"}},
-        SplitCase{"mixed_ends", RAW("a\rb\nc"), {"a", "b", "c"}},
-        SplitCase{"lf_cr_is_two_ends", RAW("a\n\rb"), {"a", "", "b"}},
-        SplitCase{"lf_cr_at_end", RAW("a\n\r"), {"a", ""}},
-        SplitCase{"empty_row_between", RAW("a\r\n\r\nb"), {"a", "", "b"}},
-        SplitCase{"cr_cr_lf", RAW("a\r\r\nb"), {"a", "", "b"}},
-        SplitCase{"only_line_end", RAW("\r\n"), {""}},
-        SplitCase{"only_line_ends", RAW("\n\n\r"), {"", "", ""}},
-        SplitCase{"nul_cuts_the_rest", RAW("a\r\nb\0c\r\nd"), {"a", "b"}},
-        SplitCase{"nul_first", RAW("\0a\r\nb"), {}},
-        SplitCase{"nul_between_cr_and_lf", RAW("a\r\0\nb"), {"a"}},
-        SplitCase{"blanks_kept", RAW(" 1+2= \r\n"), {" 1+2= "}},
-        SplitCase{"gbk_bytes_kept", gbk("3×4=\r\n12÷3=") , {gbk("3×4="), gbk("12÷3=")}}),
+    ::testing::Values(SplitCase{"empty", RAW(""), {}},
+                      SplitCase{"one_row_no_line_end", RAW("a"), {"a"}},
+                      SplitCase{"one_row_crlf", RAW("a\r\n"), {"a"}},
+                      SplitCase{"crlf", RAW("a\r\nb"), {"a", "b"}},
+                      SplitCase{"crlf_final_line_end", RAW("a\r\nb\r\n"), {"a", "b"}},
+                      SplitCase{"lone_cr", RAW("a\rb"), {"a", "b"}},
+                      SplitCase{"lone_lf", RAW("a\nb\n"), {"a", "b"}},
+                      SplitCase{"mixed_ends", RAW("a\rb\nc"), {"a", "b", "c"}},
+                      SplitCase{"lf_cr_is_two_ends", RAW("a\n\rb"), {"a", "", "b"}},
+                      SplitCase{"lf_cr_at_end", RAW("a\n\r"), {"a", ""}},
+                      SplitCase{"empty_row_between", RAW("a\r\n\r\nb"), {"a", "", "b"}},
+                      SplitCase{"cr_cr_lf", RAW("a\r\r\nb"), {"a", "", "b"}},
+                      SplitCase{"only_line_end", RAW("\r\n"), {""}},
+                      SplitCase{"only_line_ends", RAW("\n\n\r"), {"", "", ""}},
+                      SplitCase{"nul_cuts_the_rest", RAW("a\r\nb\0c\r\nd"), {"a", "b"}},
+                      SplitCase{"nul_first", RAW("\0a\r\nb"), {}},
+                      SplitCase{"nul_between_cr_and_lf", RAW("a\r\0\nb"), {"a"}},
+                      SplitCase{"blanks_kept", RAW(" 1+2= \r\n"), {" 1+2= "}},
+                      SplitCase{
+                          "gbk_bytes_kept", gbk("3×4=\r\n12÷3="), {gbk("3×4="), gbk("12÷3=")}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TextRowsRead, MissingFileOrFolderNamesThePath) {
     TempBase base;
     base.mkdir(QStringLiteral("data"));
-    for (const QString& path : {base.file(QStringLiteral("data/none.tm")), base.file(QStringLiteral("data")),
-                                base.file(QStringLiteral("nodir/x.da"))}) {
+    for (const QString& path :
+         {base.file(QStringLiteral("data/none.tm")), base.file(QStringLiteral("data")),
+          base.file(QStringLiteral("nodir/x.da"))}) {
         SCOPED_TRACE(path.toStdString());
         expectAppError([&] { readRowsFile(path); }, QStringLiteral("Cannot open file ") + path);
     }
@@ -120,15 +128,18 @@ TEST(TextRowsWrite, RoundTripsAndReplacesTheOldContent) {
         EXPECT_EQ(base.read(QStringLiteral("bank.tm")), joinRows(rows));
         EXPECT_EQ(show(readRowsFile(path)), show(rows));
     }
-    EXPECT_EQ(QDir(base.path()).entryList(QDir::Files), QStringList{"bank.tm"}) << "no temporary file left";
+    EXPECT_EQ(QDir(base.path()).entryList(QDir::Files), QStringList{"bank.tm"})
+        << "no temporary file left";
 }
 
 TEST(TextRowsWrite, FailureNamesThePath) {
     TempBase base;
     base.mkdir(QStringLiteral("folder"));
-    for (const QString& path : {base.file(QStringLiteral("missing/bank.tm")), base.file(QStringLiteral("folder"))}) {
+    for (const QString& path :
+         {base.file(QStringLiteral("missing/bank.tm")), base.file(QStringLiteral("folder"))}) {
         SCOPED_TRACE(path.toStdString());
-        expectAppError([&] { writeRowsFile(path, {"1"}); }, QStringLiteral("Cannot create file ") + path);
+        expectAppError([&] { writeRowsFile(path, {"1"}); },
+                       QStringLiteral("Cannot create file ") + path);
     }
     EXPECT_TRUE(QFileInfo(base.file(QStringLiteral("folder"))).isDir());
 }
@@ -140,7 +151,8 @@ TEST(TextRowsWrite, ReadOnlyFolderFailsAndKeepsTheOldFile) {
     const QString folder = base.file(QStringLiteral("ro"));
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     const QString path = base.file(QStringLiteral("ro/bank.da"));
-    expectAppError([&] { writeRowsFile(path, {"6"}); }, QStringLiteral("Cannot create file ") + path);
+    expectAppError([&] { writeRowsFile(path, {"6"}); },
+                   QStringLiteral("Cannot create file ") + path);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(base.read(QStringLiteral("ro/bank.da")), RAW("5\r\n"));
 }
@@ -148,7 +160,7 @@ TEST(TextRowsWrite, ReadOnlyFolderFailsAndKeepsTheOldFile) {
 // Lowers the largest file size this process may write, so that a save fails half-way even
 // for root; SIGXFSZ is ignored meanwhile so the write fails instead of ending the process.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &m_old);
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -162,7 +174,7 @@ public:
     }
     bool ok() const { return m_ok; }
 
-private:
+  private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
     bool m_ok = false;
@@ -188,7 +200,8 @@ TEST(TextRowsWrite, FailedSaveLeavesTheExistingFileWhole) {
     }
     EXPECT_TRUE(threw);
     EXPECT_EQ(base.read(QStringLiteral("data/bank.tm")), old);
-    EXPECT_EQ(QDir(base.file(QStringLiteral("data"))).entryList(QDir::Files), QStringList{"bank.tm"})
+    EXPECT_EQ(QDir(base.file(QStringLiteral("data"))).entryList(QDir::Files),
+              QStringList{"bank.tm"})
         << "the half-written temporary file must be gone";
 }
 
@@ -207,12 +220,15 @@ TEST(TextRowsNormalize, EveryLineEndBecomesCrLfAndNulCuts) {
         {RAW("a\r\0\n"), RAW("a\r\n")},
         {gbk("3×4=\n"), gbk("3×4=\r\n")},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(show(normalizeLineEnds(in)), show(out)) << show(in);
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(show(normalizeLineEnds(in)), show(out)) << show(in);
 }
 
 TEST(TextRowsPath, JoinsBaseAndBackslashName) {
-    EXPECT_EQ(joinPath(QStringLiteral("/opt/numora"), "\\data\\201.tm"), QStringLiteral("/opt/numora/data/201.tm"));
-    EXPECT_EQ(joinPath(QStringLiteral("/opt/numora/"), "\\data\\201.tm"), QStringLiteral("/opt/numora/data/201.tm"));
+    EXPECT_EQ(joinPath(QStringLiteral("/opt/numora"), "\\data\\201.tm"),
+              QStringLiteral("/opt/numora/data/201.tm"));
+    EXPECT_EQ(joinPath(QStringLiteral("/opt/numora/"), "\\data\\201.tm"),
+              QStringLiteral("/opt/numora/data/201.tm"));
     EXPECT_EQ(joinPath(QStringLiteral("base"), "\\job\\a.txt"), QStringLiteral("base/job/a.txt"));
 }
 

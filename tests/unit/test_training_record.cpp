@@ -12,30 +12,31 @@ namespace {
 using test::TempBase;
 
 // GBK codes of the record's fixed characters.
-const QByteArray kDi("\xB5\xDA");       // 第
-const QByteArray kTi("\xCC\xE2");       // 题
-const QByteArray kMu("\xC4\xBF");       // 目
-const QByteArray kRight("\xA1\xCC");    // √
-const QByteArray kWrong("\xA1\xC1");    // ×
-const QByteArray kTimes("\xA1\xC1");    // × inside a question
-const QByteArray kSecond("\xC3\xEB");   // 秒
-const QByteArray kDao("\xB5\xC0");      // 道
-const QByteArray kColon("\xA3\xBA");    // ：
-const QByteArray kXun("\xD1\xB5");      // 训
-const QByteArray kLian("\xC1\xB7");     // 练
-const QByteArray kShi("\xCA\xB1");      // 时
-const QByteArray kJian("\xBC\xE4");     // 间
-const QByteArray kWei("\xCE\xAA");      // 为
-const QByteArray kWan("\xCD\xEA");      // 完
-const QByteArray kCheng("\xB3\xC9");    // 成
-const QByteArray kShu("\xCA\xFD");      // 数
-const QByteArray kZheng("\xD5\xFD");    // 正
-const QByteArray kQue("\xC8\xB7");      // 确
+const QByteArray kDi("\xB5\xDA");      // 第
+const QByteArray kTi("\xCC\xE2");      // 题
+const QByteArray kMu("\xC4\xBF");      // 目
+const QByteArray kRight("\xA1\xCC");   // √
+const QByteArray kWrong("\xA1\xC1");   // ×
+const QByteArray kTimes("\xA1\xC1");   // × inside a question
+const QByteArray kSecond("\xC3\xEB");  // 秒
+const QByteArray kDao("\xB5\xC0");     // 道
+const QByteArray kColon("\xA3\xBA");   // ：
+const QByteArray kXun("\xD1\xB5");     // 训
+const QByteArray kLian("\xC1\xB7");    // 练
+const QByteArray kShi("\xCA\xB1");     // 时
+const QByteArray kJian("\xBC\xE4");    // 间
+const QByteArray kWei("\xCE\xAA");     // 为
+const QByteArray kWan("\xCD\xEA");     // 完
+const QByteArray kCheng("\xB3\xC9");   // 成
+const QByteArray kShu("\xCA\xFD");     // 数
+const QByteArray kZheng("\xD5\xFD");   // 正
+const QByteArray kQue("\xC8\xB7");     // 确
 const QByteArray kBlanks("    ");
 
 TEST(RecordLine, FixedCharactersAreTheGbkCodesUsedHere) {
     // One check against the encoder that the hard-coded bytes below are the right ones.
-    EXPECT_EQ(test::gbk("第题目√×秒道："), kDi + kTi + kMu + kRight + kWrong + kSecond + kDao + kColon);
+    EXPECT_EQ(test::gbk("第题目√×秒道："),
+              kDi + kTi + kMu + kRight + kWrong + kSecond + kDao + kColon);
     EXPECT_EQ(test::gbk("训练时间为完成题数正确"),
               kXun + kLian + kShi + kJian + kWei + kWan + kCheng + kTi + kShu + kZheng + kQue);
 }
@@ -85,7 +86,8 @@ TEST(RecordPath, FirstNumberWithoutAFile) {
         // Another day's records do not count.
         base.write(recordName("2003-5-1", 1), "x");
         base.write(recordName("2003-5-13", 1), "x");
-        EXPECT_EQ(chooseRecordPath(base.path(), QDate(2003, 5, 12)), base.file(recordName("2003-5-12", c.expected)));
+        EXPECT_EQ(chooseRecordPath(base.path(), QDate(2003, 5, 12)),
+                  base.file(recordName("2003-5-12", c.expected)));
     }
 }
 
@@ -99,8 +101,8 @@ TEST(RecordPath, MissingJobFolderStillGivesFirstName) {
 TEST(RecordPath, FreePathAtSaveTime) {
     struct Case {
         const char* name;
-        int chosen;          // the number picked at start-up
-        QList<int> files;    // records present at save time
+        int chosen;        // the number picked at start-up
+        QList<int> files;  // records present at save time
         QList<int> folders;
         int expected;
     };
@@ -134,20 +136,26 @@ TEST(RecordLine, AnswerLinesByteForByte) {
         QByteArray expected;
     };
     const Case cases[] = {
-        {"right answer", 1, "3" + kTimes + "5=", 15.0L, true, kDi + "1" + kTi + kBlanks + "3" + kTimes + "5=15" + kBlanks + kRight},
-        {"wrong answer", 2, "7+8=", 14.0L, false, kDi + "2" + kTi + kBlanks + "7+8=14" + kBlanks + kWrong},
-        {"number rule for the answer", 12, "0.5+2=", 2.50L, true, kDi + "12" + kTi + kBlanks + "0.5+2=2.5" + kBlanks + kRight},
-        {"negative answer", 3, "3-5=", -2.0L, true, kDi + "3" + kTi + kBlanks + "3-5=-2" + kBlanks + kRight},
+        {"right answer", 1, "3" + kTimes + "5=", 15.0L, true,
+         kDi + "1" + kTi + kBlanks + "3" + kTimes + "5=15" + kBlanks + kRight},
+        {"wrong answer", 2, "7+8=", 14.0L, false,
+         kDi + "2" + kTi + kBlanks + "7+8=14" + kBlanks + kWrong},
+        {"number rule for the answer", 12, "0.5+2=", 2.50L, true,
+         kDi + "12" + kTi + kBlanks + "0.5+2=2.5" + kBlanks + kRight},
+        {"negative answer", 3, "3-5=", -2.0L, true,
+         kDi + "3" + kTi + kBlanks + "3-5=-2" + kBlanks + kRight},
         {"huge answer", 100, "9=", 1234567890123456.0L, false,
          kDi + "100" + kTi + kBlanks + "9=1.23456789012346E15" + kBlanks + kWrong},
-        {"start line", 0, kTi + kMu, 999999999999.0L, false, kDi + "0" + kTi + kBlanks + kTi + kMu + "999999999999" + kBlanks + kWrong},
+        {"start line", 0, kTi + kMu, 999999999999.0L, false,
+         kDi + "0" + kTi + kBlanks + kTi + kMu + "999999999999" + kBlanks + kWrong},
         // The question row is copied as it is, bytes that are no GBK character included.
         {"question bytes kept", 4, QByteArray("\x80\xFF?=", 4), 1.0L, true,
          kDi + "4" + kTi + kBlanks + QByteArray("\x80\xFF?=", 4) + "1" + kBlanks + kRight},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(recordLine(c.number, c.question, c.answer, c.right).toHex(' '), c.expected.toHex(' '));
+        EXPECT_EQ(recordLine(c.number, c.question, c.answer, c.right).toHex(' '),
+                  c.expected.toHex(' '));
     }
 }
 
@@ -191,7 +199,8 @@ TEST(RecordSummary, AmountTextIsCopiedAsTyped) {
     // A custom amount keeps its leading blanks or zeros in the summary.
     EXPECT_EQ(timedSummary(QStringLiteral(" 007"), 0, 0).first(),
               kXun + kLian + kShi + kJian + kWei + kColon + " 007" + kSecond);
-    EXPECT_EQ(countSummary(QStringLiteral("+5"), 0, 0).first(), kXun + kLian + kTi + kShu + kWei + kColon + "+5" + kDao);
+    EXPECT_EQ(countSummary(QStringLiteral("+5"), 0, 0).first(),
+              kXun + kLian + kTi + kShu + kWei + kColon + "+5" + kDao);
 }
 
 }  // namespace
