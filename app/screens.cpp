@@ -6,8 +6,7 @@
 #include "app/hint_tracker.h"
 #include "app/status_bar.h"
 #include "app/tform1.h"
-#include "drill/drill_state.h"
-#include "files/training_record.h"
+#include "drill/drill_session.h"
 #include "platform/web_link.h"
 #include "widgets/flat_style.h"
 
@@ -25,17 +24,8 @@ QString folderOf(const QString& programFile) {
 }  // namespace
 
 void TForm1::FormCreate() {
-    DrillState& s = drillState();
-    s.BaseDir = folderOf(m_services.programFile);
-    s.RecordPath =
-        chooseRecordPath(s.BaseDir, m_services.today ? m_services.today() : QDate::currentDate());
-    s.TimedDone = -1;
-    s.CountDone = -1;
-    s.TimedCorrect = 0;
-    s.CountCorrect = 0;
-    s.RangeIndex = -1;
-    s.ModeIndex = -1;
-    s.AmountChoice = -1;
+    m_session->start(folderOf(m_services.programFile),
+                     m_services.today ? m_services.today() : QDate::currentDate());
     hintTracker = new HintTracker(this, [this](const QString& hint) { ShowHint(hint); });
 }
 

@@ -10,7 +10,9 @@
 #include "app/hint_tracker.h"
 #include "app/startup.h"
 #include "app/status_bar.h"
+#include "app/window_drill_view.h"
 #include "app/window_frame.h"
+#include "drill/drill_session.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
 #include "platform/png_image.h"
@@ -110,7 +112,10 @@ void AnswerEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 TForm1::TForm1(const TForm1Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_services(services),
+      m_drillView(std::make_unique<WindowDrillView>(*this)),
+      m_session(std::make_unique<DrillSession>(*m_drillView)) {
     initNumoraResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(u("Numora V1.0 －单机版"));

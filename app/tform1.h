@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "files/question_bank.h"
 #include "platform/dialogs.h"
@@ -18,6 +19,8 @@
 namespace numora {
 
 class BevelPanel;
+class DrillSession;
+class DrillView;
 class ByteLabel;
 class FlatGroupBox;
 class FlatPanel;
@@ -61,8 +64,8 @@ class AnswerEdit : public QLineEdit {
 };
 
 // The program's one window. It builds every control with its place, texts, hints, fonts
-// and stacking order and wires each control's event to its handler; the handlers
-// themselves live with their subsystem (drill/, tools/).
+// and stacking order and wires each control's event to its handler. The handlers are short
+// adapters in app/: the drill's forward to the window's drill session.
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
@@ -195,6 +198,7 @@ class TForm1 : public QWidget {
     // Builds the training, query, editor and info screens if they are not built yet.
     void ensureHiddenScreens();
     const TForm1Services& services() const { return m_services; }
+    DrillSession& session() { return *m_session; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -212,19 +216,11 @@ class TForm1 : public QWidget {
     template <class Signal, class Sender>
     void on(Sender* sender, Signal signal, void (TForm1::*handler)());
 
-    // The ending of a drill. Finishing the record (start line removed, summary appended)
-    // and writing it each take effect once only, whatever order the clock and the exit
-    // button come in and whatever happens to a save.
-    void endDrillByClock();
-    void finishRecord();
-    void endDrillOnScreen();
-    void saveRecord();
     void selectEditorRow(QListView* list);
 
     TForm1Services m_services;
-    bool m_recordFinished = false;       // the start line was removed and the summary appended
-    bool m_recordSaved = false;          // the record file was written
-    QSet<QString> m_reportedSounds;      // sound files whose failure was already reported
+    std::unique_ptr<DrillView> m_drillView;
+    std::unique_ptr<DrillSession> m_session;
     bool m_editorListsChanging = false;  // the editor itself is changing its lists
     bool m_hiddenScreensBuilt = false;
 };

@@ -5,8 +5,8 @@
 
 namespace numora {
 
-// The one process-wide record of the drill. Numbers start at 0 and texts empty at program
-// start; the window's creation handler gives the choices and counters their start values.
+// The drill's numbers and paths. Numbers start at 0 and texts empty; the window's creation
+// handler gives the choices and counters their start values.
 struct DrillState {
     int32_t RangeIndex = 0;    // row of the range list, -1 = none chosen
     int32_t ModeIndex = 0;     // 0 = timed (seconds), 1 = fixed count (questions), -1 = none
@@ -24,17 +24,20 @@ struct DrillState {
     int32_t EditorIndex = 0;
 };
 
-DrillState& drillState();
-
-// Restores program-start values and the generator's seed (for tests that start many runs in
-// one process).
-void resetProgramStart();
-
 // The linear congruential generator (multiplier 134775813, increment 1, modulus 2^32) whose
 // state starts at 0 in every run, so every run draws the same sequence.
-// Random(k) advances the state, then returns the upper 32 bits of k * state.
-uint32_t Random(uint32_t k);
-uint32_t randomSeed();
-void setRandomSeed(uint32_t seed);
+class DrillRandom {
+  public:
+    // Advances the state, then returns the upper 32 bits of k * state.
+    uint32_t next(uint32_t k) {
+        m_seed = m_seed * 134775813u + 1u;
+        return static_cast<uint32_t>((static_cast<uint64_t>(k) * m_seed) >> 32);
+    }
+    uint32_t seed() const { return m_seed; }
+    void setSeed(uint32_t seed) { m_seed = seed; }
+
+  private:
+    uint32_t m_seed = 0;
+};
 
 }  // namespace numora

@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "app/tform1.h"
-#include "drill/drill_state.h"
+#include "drill/drill_session.h"
 #include "files/question_bank.h"
 #include "files/text_rows.h"
 #include "platform/gbk.h"
@@ -48,14 +48,14 @@ void TForm1::FlatButton8Click() {
     ListBox7Rows->clear();
     ListBox8Rows->clear();
     // Questions first here: a missing make.da leaves the questions on show.
-    const QString& base = drillState().BaseDir;
+    const QString& base = m_session->state().BaseDir;
     ListBox7Rows->setRows(readRowsFile(joinPath(base, kSelfMadeQuestions)));
     ListBox8Rows->setRows(readRowsFile(joinPath(base, kSelfMadeAnswers)));
 }
 
 void TForm1::selectEditorRow(QListView* list) {
     if (m_editorListsChanging || !rowPicked(list)) return;
-    DrillState& s = drillState();
+    DrillState& s = m_session->state();
     s.EditorIndex = list->currentIndex().row();
     // Both lists are read at the same row number, whichever list was clicked.
     FlatEdit6->setText(fromGbk(ListBox7Rows->row(s.EditorIndex)));
@@ -85,14 +85,14 @@ void TForm1::FlatButton13Click() {
 }
 
 void TForm1::FlatButton14Click() {
-    const int i = drillState().EditorIndex;
+    const int i = m_session->state().EditorIndex;
     const ListsChanging changing(m_editorListsChanging);
     ListBox7Rows->replace(i, toGbk(FlatEdit6->text()));
     ListBox8Rows->replace(i, toGbk(FlatEdit7->text()));
 }
 
 void TForm1::FlatButton15Click() {
-    const int i = drillState().EditorIndex;
+    const int i = m_session->state().EditorIndex;
     const ListsChanging changing(m_editorListsChanging);
     ListBox7Rows->remove(i);
     ListBox8Rows->remove(i);
@@ -102,7 +102,7 @@ void TForm1::FlatButton16Click() {
     if (dialogs().messageDlg(u("编辑完成吗？"), MsgKind::Warning, mbYes | mbNo, mbYes, mbNo) !=
         ModalResult::Yes)
         return;
-    const QString& base = drillState().BaseDir;
+    const QString& base = m_session->state().BaseDir;
     writeRowsFile(joinPath(base, kSelfMadeQuestions), ListBox7Rows->rows());
     writeRowsFile(joinPath(base, kSelfMadeAnswers), ListBox8Rows->rows());
     FlatPanel4->hide();

@@ -2,7 +2,7 @@
 #include <QFileInfo>
 
 #include "app/tform1.h"
-#include "drill/drill_state.h"
+#include "drill/drill_session.h"
 #include "files/text_rows.h"
 #include "files/viewer_text.h"
 #include "platform/app_error.h"
@@ -14,7 +14,7 @@ namespace numora {
 void TForm1::FlatButton7Click() {
     // The viewer is open exactly while its button reads "关      闭".
     if (FlatButton7->text() != u("关      闭")) {
-        OpenDialog1.initialDir = drillState().BaseDir + QStringLiteral("/job");
+        OpenDialog1.initialDir = m_session->state().BaseDir + QStringLiteral("/job");
         if (!dialogs().openFile(OpenDialog1)) return;
         const QString path = OpenDialog1.fileName;
         FlatMemo2->clear();

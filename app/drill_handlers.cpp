@@ -1,0 +1,47 @@
+// The drill's handlers: each forwards to the window's drill session.
+#include "app/tform1.h"
+#include "drill/drill_session.h"
+
+namespace numora {
+
+void TForm1::FlatComboBox1Change() {
+    m_session->chooseRange(FlatComboBox1->currentIndex());
+}
+
+void TForm1::FlatComboBox2Change() {
+    m_session->chooseMode(FlatComboBox2->currentIndex());
+}
+
+void TForm1::FlatComboBox3Change() {
+    m_session->chooseAmount(FlatComboBox3->currentIndex());
+}
+
+void TForm1::FlatButton6Click() {
+    m_session->askCustomAmount();
+}
+
+void TForm1::FlatButton1Click() {
+    m_session->logIn();
+}
+
+void TForm1::FlatEdit2KeyDown(int key) {
+    if (key == 13) FlatButton5->click();
+}
+
+void TForm1::FlatEdit2KeyPress(QChar& key) {
+    m_session->filterAnswerKey(key);
+}
+
+void TForm1::FlatButton5Click() {
+    m_session->answer();
+}
+
+void TForm1::Timer1Timer() {
+    m_session->tick();
+}
+
+void TForm1::FlatButton2Click() {
+    if (m_session->requestEnd()) m_services.terminate();
+}
+
+}  // namespace numora

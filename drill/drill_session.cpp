@@ -1,0 +1,258 @@
+#include "drill/drill_session.h"
+
+#include <QStringList>
+
+#include "drill/drill_view.h"
+#include "files/question_bank.h"
+#include "files/text_rows.h"
+#include "files/training_record.h"
+#include "platform/app_error.h"
+#include "platform/convert.h"
+#include "platform/gbk.h"
+#include "platform/text.h"
+
+namespace numora {
+
+namespace {
+
+// Typed into the empty answer box by the start press; it can never equal the expected
+// answer 0 that holds before the first question, so the start press is judged wrong.
+const char* const kSentinelAnswer = "999999999999";
+
+const QStringList& timedPresets() {
+    static const QStringList presets = {"60", "120", "180", "240", "300", "600"};
+    return presets;
+}
+
+const QStringList& countPresets() {
+    static const QStringList presets = {"10", "50", "100", "200", "500", "1000"};
+    return presets;
+}
+
+bool isLatinLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+}  // namespace
+
+void DrillSession::start(const QString& baseDir, const QDate& today) {
+    m_state.BaseDir = baseDir;
+    m_state.RecordPath = chooseRecordPath(baseDir, today);
+    m_state.TimedDone = -1;
+    m_state.CountDone = -1;
+    m_state.TimedCorrect = 0;
+    m_state.CountCorrect = 0;
+    m_state.RangeIndex = -1;
+    m_state.ModeIndex = -1;
+    m_state.AmountChoice = -1;
+}
+
+void DrillSession::chooseRange(int row) {
+    m_state.RangeIndex = row;
+}
+
+void DrillSession::chooseMode(int row) {
+    m_state.ModeIndex = row;
+    // The amount box keeps its text and AmountChoice its value: a "60" picked for a timed
+    // drill stays the amount when the mode turns to fixed count.
+    m_view.setAmountPresets(row == 0 ? timedPresets() : countPresets());
+}
+
+void DrillSession::chooseAmount(int row) {
+    m_state.AmountChoice = row;
+}
+
+void DrillSession::askCustomAmount() {
+    const QString text = m_view.askText(u("请输入"), u("提示：训练量为数字！        "), u("300"));
+    m_view.setAmountText(text);
+    m_state.AmountChoice = strToInt(m_view.amountText());
+}
+
+void DrillSession::logIn() {
+    if (m_state.RangeIndex < 0 || m_state.ModeIndex < 0 || m_state.AmountChoice < 0) {
+        m_view.showChoiceError(u("训练项目选择是否正确？"));
+        return;
+    }
+    using L = DrillView::Label;
+    m_view.setLabel(L::Heading, u("您正在进行的是  ") + m_view.rangeText(m_state.RangeIndex));
+    m_view.showTrainingScreen();
+
+    const QString amount = m_view.amountText();
+    if (m_state.ModeIndex == 0) {
+        m_view.setLabel(L::ModeLine, u("训练方式：计时    训练时间：") + amount + u("秒"));
+        m_view.setLabel(L::AmountCaption, u("规定时间："));
+        m_view.setLabel(L::AmountValue, amount + u("秒"));
+        m_view.setLabel(L::RemainingCaption, u("剩余时间："));
+        m_view.setLabel(L::RemainingValue, amount + u("秒"));
+        m_view.setLabel(L::ProgressCaption, u("完成题数："));
+        m_view.setLabel(L::ProgressValue, u("0道"));
+    } else {
+        m_view.setLabel(L::ModeLine, u("训练方式：计题    训练题量：") + amount + u("道"));
+        m_view.setLabel(L::AmountCaption, u("规定题数："));
+        m_view.setLabel(L::AmountValue, amount + u("道"));
+        m_view.setLabel(L::RemainingCaption, u("剩余题数："));
+        m_view.setLabel(L::RemainingValue, amount + u("道"));
+        m_view.setLabel(L::ProgressCaption, u("使用时间："));
+        m_view.setLabel(L::ProgressValue, u("0秒"));
+    }
+    m_view.setLabel(L::CorrectCaption, u("正确题数："));
+    m_view.setLabel(L::CorrectValue, u("0道"));
+    loadLists();
+}
+
+void DrillSession::loadLists() {
+    RowList& questions = m_view.questionList();
+    RowList& answers = m_view.answerList();
+    answers.clear();
+    questions.clear();
+    loadBank(m_state.BaseDir, m_state.RangeIndex, questions, answers);
+}
+
+void DrillSession::filterAnswerKey(QChar& key) {
+    if (!isLatinLetter(key)) return;
+    key = QChar();
+    m_view.beep();
+}
+
+void DrillSession::answer() {
+    DrillState& s = m_state;
+    const bool timed = s.ModeIndex == 0;
+
+    // With the amount used up, the last answer stays in the box unjudged.
+    if (timed) {
+        if (strToInt(m_view.amountText()) == s.TimedElapsed) return;
+    } else {
+        if (strToInt(m_view.amountText()) == s.CountDone) return;
+    }
+
+    // An empty box is ignored during the drill; while it is still disabled this is the
+    // start press.
+    if (m_view.answerText().isEmpty()) {
+        if (m_view.answerBoxEnabled()) return;
+        m_view.startDrillOnScreen();
+        m_view.setAnswerText(QString::fromLatin1(kSentinelAnswer));
+    }
+
+    s.GivenAnswer = strToFloat(m_view.answerText());
+
+    int answerNumber;
+    if (timed) {
+        answerNumber = ++s.TimedDone;
+        m_view.setLabel(DrillView::Label::ProgressValue, formatNumber(s.TimedDone) + u("道"));
+    } else {
+        answerNumber = ++s.CountDone;
+        m_view.setLabel(DrillView::Label::RemainingValue,
+                        formatNumber(strToInt(m_view.amountText()) - s.CountDone) + u("道"));
+    }
+
+    // The comparison is numeric and exact: 7, 7.0, 07 and +7 all match 7.
+    const bool right = s.GivenAnswer == s.ExpectedAnswer;
+
+    // A sound that cannot be opened is reported once per file, after the step, and does not
+    // stop the step: the answer is recorded and the next question drawn.
+    const QString soundPath = s.BaseDir +
+                              (right ? QStringLiteral("/sound/z") : QStringLiteral("/sound/c")) +
+                              QString::number(m_random.next(2)) + QStringLiteral(".wav");
+    QString soundError;
+    try {
+        m_view.playSound(soundPath);
+    } catch (const AppError& e) {
+        if (!m_reportedSounds.contains(soundPath)) soundError = e.message();
+    }
+
+    const auto reportSoundError = [&] {
+        if (soundError.isEmpty()) return;
+        m_reportedSounds.insert(soundPath);
+        m_view.showError(errorBoxText(soundError));
+    };
+    try {
+        m_view.appendRecordLine(
+            recordLine(answerNumber, m_view.questionShown(), s.GivenAnswer, right));
+
+        int& correct = timed ? s.TimedCorrect : s.CountCorrect;
+        if (right) ++correct;
+        m_view.setLabel(DrillView::Label::CorrectValue, formatNumber(correct) + u("道"));
+
+        const RowList& questions = m_view.questionList();
+        const auto n = static_cast<uint32_t>(questions.count());
+        const qsizetype i = m_random.next(n);
+        m_view.showQuestion(questions.at(i));
+        s.ExpectedAnswer = strToFloat(fromGbk(m_view.answerList().at(i)));
+        m_view.clearAnswer();
+    } catch (const AppError& e) {
+        // A step stopped by a bank fault still reports its sound, after its own error.
+        if (soundError.isEmpty()) throw;
+        m_view.showError(errorBoxText(e.message()));
+        reportSoundError();
+        return;
+    }
+    reportSoundError();
+}
+
+void DrillSession::tick() {
+    // A tick that was already on its way when the drill ended does nothing.
+    if (m_recordFinished) return;
+    DrillState& s = m_state;
+    if (s.ModeIndex == 0) {
+        ++s.TimedElapsed;
+        m_view.setLabel(DrillView::Label::RemainingValue,
+                        formatNumber(strToInt(m_view.amountText()) - s.TimedElapsed) + u("秒"));
+        if (strToInt(m_view.amountText()) == s.TimedElapsed) endByClock();
+    } else {
+        ++s.CountElapsed;
+        m_view.setLabel(DrillView::Label::ProgressValue, formatNumber(s.CountElapsed) + u("秒"));
+        if (strToInt(m_view.amountText()) == s.CountDone) endByClock();
+    }
+}
+
+void DrillSession::endByClock() {
+    finishRecord();
+    // The drill ends on screen before the save, so a failed save cannot leave the pupil in
+    // a running drill that appends lines after the summary.
+    m_view.endDrillOnScreen();
+    saveRecord();
+    m_view.announce(u("训练结束！"), u("提示!"));
+}
+
+void DrillSession::finishRecord() {
+    if (m_recordFinished) return;
+    m_recordFinished = true;
+    // Only the start line is removed: when the start press wrote none, the first line is a
+    // real answer's and stays.
+    const Rows& lines = m_view.recordLines();
+    if (!lines.isEmpty() && isStartLine(lines.first())) m_view.deleteRecordLine(0);
+    m_view.showRecord();
+    const QString amount = m_view.amountText();
+    const Rows summary = m_state.ModeIndex == 0
+                             ? timedSummary(amount, m_state.TimedDone, m_state.TimedCorrect)
+                             : countSummary(amount, m_state.CountElapsed, m_state.CountCorrect);
+    for (const QByteArray& line : summary) m_view.appendRecordLine(line);
+}
+
+void DrillSession::saveRecord() {
+    if (m_recordSaved) return;
+    // A record that another run wrote since start-up is never replaced.
+    const QString path = freeRecordPath(m_state.RecordPath);
+    writeRowsFile(path, m_view.recordLines());
+    m_state.RecordPath = path;
+    m_recordSaved = true;
+}
+
+bool DrillSession::requestEnd() {
+    if (!m_view.drillRunning()) {
+        // A finished record whose save failed is tried once more; the program ends only
+        // when it is on disk, so the record on screen is never dropped silently.
+        if (m_recordFinished) saveRecord();
+        return true;
+    }
+    if (!m_view.confirm(u("训练还没有结束，真得要退出吗？"))) return false;
+    // The clock may have ended the drill while the question was open; the ending then
+    // already finished the record and it is not finished a second time.
+    finishRecord();
+    m_view.endDrillOnScreen();
+    saveRecord();
+    return true;
+}
+
+}  // namespace numora

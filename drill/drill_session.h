@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <QSet>
+#include <QString>
+
+#include "drill/drill_state.h"
+
+class QChar;
+
+namespace numora {
+
+class DrillView;
+
+// One drill from the choice of range, mode and amount to the saved record. The window owns
+// it and forwards its handlers here; everything shown or read goes through the view.
+// Errors (AppError) leave the method where they arise, with the effects before them kept.
+class DrillSession {
+  public:
+    explicit DrillSession(DrillView& view) : m_view(view) {}
+    DrillSession(const DrillSession&) = delete;
+    DrillSession& operator=(const DrillSession&) = delete;
+
+    // The start values of the window's creation: no choice made, the start press still to
+    // come, the record named after today.
+    void start(const QString& baseDir, const QDate& today);
+
+    void chooseRange(int row);
+    void chooseMode(int row);
+    void chooseAmount(int row);
+    void askCustomAmount();
+    void logIn();
+
+    // Letters are refused in the answer box with a beep; the key becomes null.
+    void filterAnswerKey(QChar& key);
+    // The start press (answer box still disabled) and every answer after it.
+    void answer();
+    void tick();
+    // The end or exit button, and any other request to leave. A running drill asks first.
+    // Returns true when the program may end: the record, if finished, is on disk.
+    bool requestEnd();
+
+    DrillState& state() { return m_state; }
+    const DrillState& state() const { return m_state; }
+    DrillRandom& random() { return m_random; }
+    bool recordFinished() const { return m_recordFinished; }
+    bool recordSaved() const { return m_recordSaved; }
+
+  private:
+    // Fills the question and answer lists for the chosen range.
+    void loadLists();
+    void endByClock();
+    // Each of these takes effect once only, whatever order the clock and the end button
+    // come in and whatever happens to a save.
+    void finishRecord();
+    void saveRecord();
+
+    DrillView& m_view;
+    DrillState m_state;
+    DrillRandom m_random;
+    bool m_recordFinished = false;  // the start line was removed and the summary appended
+    bool m_recordSaved = false;     // the record file was written
+    QSet<QString> m_reportedSounds;  // sound files whose failure was already reported
+};
+
+}  // namespace numora
