@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/tform1.h"
-#include "drill/drill_state.h"
+#include "drill/drill_session.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     handler.reserve(kSteps);
     withEvents.reserve(kSteps);
     for (int i = 0; i < kSteps; ++i) {
-        const long double expected = drillState().ExpectedAnswer;
+        const long double expected = form.session().state().ExpectedAnswer;
         form.FlatEdit2->setText(formatNumber(i % 2 == 0 ? expected : expected + 1));
         const auto t0 = std::chrono::steady_clock::now();
         form.guarded([&form] { form.FlatButton5Click(); });
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         withEvents.push_back(microsSince(t0));
     }
 
-    const DrillState& s = drillState();
+    const DrillState& s = form.session().state();
     if (s.CountDone != kSteps || s.CountCorrect != kSteps / 2 || !dialogs.errors.isEmpty()) {
         std::fprintf(stderr, "unexpected drill state: %d answered, %d right, %lld errors%s%s\n",
                      s.CountDone, s.CountCorrect, static_cast<long long>(dialogs.errors.size()),

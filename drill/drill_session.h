@@ -58,8 +58,8 @@ class DrillSession {
     DrillView& m_view;
     DrillState m_state;
     DrillRandom m_random;
-    bool m_recordFinished = false;  // the start line was removed and the summary appended
-    bool m_recordSaved = false;     // the record file was written
+    bool m_recordFinished = false;   // the start line was removed and the summary appended
+    bool m_recordSaved = false;      // the record file was written
     QSet<QString> m_reportedSounds;  // sound files whose failure was already reported
 };
 

@@ -32,7 +32,6 @@ class AnswerStep : public FormTest {
     // A fresh window logged in to range 2 with the mode and a custom amount; the clock only
     // ticks when a test calls tick().
     void begin(int mode, const QString& amount) {
-        resetProgramStart();
         dialogs = FakeDialogs{};
         sound = FakeSound{};
         makeForm();
@@ -56,8 +55,6 @@ class AnswerStep : public FormTest {
     QString soundFile(const char* name) const {
         return base.path() + u("/sound/") + u(name) + u(".wav");
     }
-
-    DrillState& s = drillState();
 };
 
 TEST_F(AnswerStep, StartPressOpensTheDrillWithAWrongAnswerNumberedZero) {
@@ -71,20 +68,20 @@ TEST_F(AnswerStep, StartPressOpensTheDrillWithAWrongAnswerNumberedZero) {
         EXPECT_EQ(sound.opened, QStringList{soundFile("c0")});
         EXPECT_EQ(sound.plays, 1);
         if (mode == kTimed) {
-            EXPECT_EQ(s.TimedDone, 0);
+            EXPECT_EQ(state().TimedDone, 0);
             EXPECT_EQ(form->Label17->text(), u("0道"));
         } else {
-            EXPECT_EQ(s.CountDone, 0);
+            EXPECT_EQ(state().CountDone, 0);
             EXPECT_EQ(form->Label16->text(), u("60道"));
         }
-        EXPECT_EQ(s.TimedCorrect + s.CountCorrect, 0);
+        EXPECT_EQ(state().TimedCorrect + state().CountCorrect, 0);
         EXPECT_EQ(form->Label18->text(), u("0道"));
         EXPECT_TRUE(form->FlatEdit2->isEnabled());
         EXPECT_TRUE(form->FlatEdit2->text().isEmpty());
         EXPECT_FALSE(form->FlatButton3->isEnabled());
         EXPECT_TRUE(form->Timer1.isActive());
         EXPECT_EQ(question(), u("3+0="));
-        EXPECT_EQ(s.ExpectedAnswer, 3.0L);
+        EXPECT_EQ(state().ExpectedAnswer, 3.0L);
     }
 }
 
@@ -104,7 +101,7 @@ TEST_F(AnswerStep, QuestionsFollowTheGeneratorWhateverTheAnswers) {
         start();
         QStringList posed{question()};
         for (int i = 0; i < 3; ++i) {
-            const int expected = static_cast<int>(s.ExpectedAnswer);
+            const int expected = static_cast<int>(state().ExpectedAnswer);
             answer(QString::number(run.answerRight ? expected : expected + 1));
             posed << question();
         }
@@ -114,7 +111,7 @@ TEST_F(AnswerStep, QuestionsFollowTheGeneratorWhateverTheAnswers) {
             expectedSounds << soundFile(name.toLatin1().constData());
         EXPECT_EQ(sound.opened, expectedSounds);
         EXPECT_EQ(sound.plays, 4);
-        EXPECT_EQ(s.CountCorrect, run.answerRight ? 3 : 0);
+        EXPECT_EQ(state().CountCorrect, run.answerRight ? 3 : 0);
     }
 }
 
@@ -137,9 +134,9 @@ TEST_F(AnswerStep, EachAnswerIsCountedRecordedAndShown) {
                                         u("第1题    3+0=3    √"), u("第2题    20+0=21    ×")}));
         EXPECT_EQ((form.get()->*c.doneLabelMember)->text(), c.doneLabel);
         EXPECT_EQ(form->Label18->text(), u("1道"));
-        EXPECT_EQ(c.mode == kTimed ? s.TimedDone : s.CountDone, 2);
-        EXPECT_EQ(c.mode == kTimed ? s.TimedCorrect : s.CountCorrect, 1);
-        EXPECT_EQ(s.GivenAnswer, 21.0L);
+        EXPECT_EQ(c.mode == kTimed ? state().TimedDone : state().CountDone, 2);
+        EXPECT_EQ(c.mode == kTimed ? state().TimedCorrect : state().CountCorrect, 1);
+        EXPECT_EQ(state().GivenAnswer, 21.0L);
         EXPECT_TRUE(form->FlatEdit2->text().isEmpty());
     }
 }
@@ -178,7 +175,7 @@ TEST_F(AnswerStep, AnswersAreComparedAsExactNumbers) {
         EXPECT_TRUE(dialogs.errors.isEmpty());
         const QString line = u("题    题") + u(c.recorded) + (c.right ? u("    √") : u("    ×"));
         EXPECT_EQ(lines().mid(1), (QStringList{u("第1") + line, u("第2") + line}));
-        EXPECT_EQ(s.CountCorrect, c.right ? 2 : 0);
+        EXPECT_EQ(state().CountCorrect, c.right ? 2 : 0);
         EXPECT_EQ(question(), u("题"));
     }
 }
@@ -193,7 +190,7 @@ TEST_F(AnswerStep, EmptyBoxDuringTheDrillDoesNothing) {
 
     answer(QString());
     EXPECT_EQ(lines(), before);
-    EXPECT_EQ(s.TimedDone, 1);
+    EXPECT_EQ(state().TimedDone, 1);
     EXPECT_EQ(sound.opened.size(), 2);
     EXPECT_EQ(randomSeed(), seed);
     EXPECT_EQ(question(), u("20+0="));
@@ -213,7 +210,7 @@ TEST_F(AnswerStep, AnswerThatIsNoNumberIsReportedAndChangesNothing) {
                   QStringList{u("'") + u(typed) + u("' is not a valid floating point value.")});
         EXPECT_EQ(form->FlatEdit2->text(), QString::fromLatin1(typed));
         EXPECT_EQ(lines().size(), 1);
-        EXPECT_EQ(s.TimedDone, 0);
+        EXPECT_EQ(state().TimedDone, 0);
         EXPECT_EQ(sound.opened.size(), 1);
         EXPECT_EQ(randomSeed(), seed);
         EXPECT_EQ(question(), u("3+0="));
@@ -240,7 +237,7 @@ TEST_F(AnswerStep, NoStepOnceTheAmountIsUsedUp) {
         EXPECT_EQ(form->FlatMemo1->lines(), record);
         EXPECT_EQ(form->FlatEdit2->text(), QStringLiteral("67"));
         EXPECT_EQ(randomSeed(), seed);
-        EXPECT_EQ(mode == kFixed ? s.CountDone : s.TimedDone, mode == kFixed ? 2 : 0);
+        EXPECT_EQ(mode == kFixed ? state().CountDone : state().TimedDone, mode == kFixed ? 2 : 0);
     }
 }
 
@@ -258,7 +255,7 @@ TEST_F(AnswerStep, AmountZeroCannotStartTimedButEndsAFixedCountDrillAtTheFirstTi
 
     begin(kFixed, QStringLiteral("0"));
     start();
-    EXPECT_EQ(s.CountDone, 0);
+    EXPECT_EQ(state().CountDone, 0);
     EXPECT_EQ(form->Label16->text(), u("0道"));
     EXPECT_TRUE(form->Timer1.isActive());
     answer(QStringLiteral("3"));  // nothing more can be answered
@@ -304,12 +301,12 @@ TEST_F(AnswerStep, BankFaultsAreReportedWhereTheyStopTheStep) {
         EXPECT_EQ(dialogs.errors, QStringList{c.error});
         // The step got as far as the record line and the counters ...
         EXPECT_EQ(lines(), QStringList{u("第0题    题目999999999999    ×")});
-        EXPECT_EQ(s.TimedDone, 0);
+        EXPECT_EQ(state().TimedDone, 0);
         EXPECT_EQ(form->Label18->text(), u("0道"));
         // ... and stopped in the next question: the expected answer stays, the box is not
         // emptied.
         EXPECT_EQ(question(), c.posed);
-        EXPECT_EQ(s.ExpectedAnswer, 0.0L);
+        EXPECT_EQ(state().ExpectedAnswer, 0.0L);
         EXPECT_EQ(form->FlatEdit2->text(), QStringLiteral("999999999999"));
     }
 }
@@ -334,8 +331,8 @@ TEST_F(AnswerStep, SoundThatCannotBeOpenedIsReportedOncePerFileAndTheStepCarries
     EXPECT_EQ(dialogs.errors, (QStringList{failure("c0"), failure("z1")}));
     EXPECT_EQ(lines().mid(1), (QStringList{u("第1题    3+0=3    √"), u("第2题    20+0=0    ×"),
                                            u("第3题    67+0=0    ×")}));
-    EXPECT_EQ(s.CountDone, 3);
-    EXPECT_EQ(s.CountCorrect, 1);
+    EXPECT_EQ(state().CountDone, 3);
+    EXPECT_EQ(state().CountCorrect, 1);
     EXPECT_EQ(question(), u("16+0="));
     EXPECT_EQ(sound.plays, 0);
 }
@@ -397,7 +394,7 @@ TEST_F(AnswerKeys, EnterRunsTheStep) {
     // Enter on the empty box is no answer.
     QTest::keyClick(box(), Qt::Key_Return);
     EXPECT_EQ(lines().size(), 3);
-    EXPECT_EQ(s.TimedDone, 2);
+    EXPECT_EQ(state().TimedDone, 2);
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 

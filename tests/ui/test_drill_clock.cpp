@@ -47,7 +47,7 @@ class DrillClock : public FormTest {
     }
     // The right answer of the question on screen, or one more.
     void answer(bool right) {
-        const int expected = static_cast<int>(drillState().ExpectedAnswer);
+        const int expected = static_cast<int>(state().ExpectedAnswer);
         answer(QString::number(right ? expected : expected + 1));
     }
     void tick(int times = 1) {
@@ -75,8 +75,6 @@ class DrillClock : public FormTest {
         EXPECT_TRUE(form->FlatButton4->isEnabled());
         EXPECT_FALSE(form->FlatMemo1->isHidden());
     }
-
-    DrillState& s = drillState();
 };
 
 TEST_F(DrillClock, FixedCountDrillOfTenEndsAtTheFirstTickAfterTheTenthAnswer) {
@@ -142,7 +140,7 @@ TEST_F(DrillClock, TimedDrillCountsDownAndEndsAtItsTime) {
 
     // A tick already on its way when the drill ended changes nothing.
     tick();
-    EXPECT_EQ(s.TimedElapsed, 60);
+    EXPECT_EQ(state().TimedElapsed, 60);
     EXPECT_EQ(form->Label16->text(), u("0秒"));
     EXPECT_EQ(lines(), expected);
     EXPECT_EQ(dialogs.systemBoxes.size(), 1);
@@ -164,7 +162,6 @@ TEST_F(DrillClock, EndingEarlyAsksAndOnYesFinishesSavesAndEnds) {
         QFile::remove(base.file(u(kRecord)));
         terminations = 0;
         dialogs = FakeDialogs{};
-        resetProgramStart();
         startDrill(c.mode, c.mode == kFixed ? u("10") : u("60"));
         for (bool right : {true, false, true, false, true}) {
             tick(8);
@@ -214,7 +211,6 @@ TEST_F(DrillClock, ExitWhenNoDrillIsRunningEndsAtOnce) {
         SCOPED_TRACE(c.name);
         terminations = 0;
         dialogs = FakeDialogs{};
-        resetProgramStart();
         c.before();
         const Rows record = form->FlatMemo1->lines();
         (form.get()->*c.button)->click();

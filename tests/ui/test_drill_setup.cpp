@@ -24,7 +24,6 @@ class DrillSetup : public FormTest {
 
     // A fresh window over program-start state; the clock never ticks by itself.
     void open() {
-        resetProgramStart();
         dialogs = FakeDialogs{};
         makeForm();
         form->Timer1.setInterval(24 * 3600 * 1000);
@@ -50,29 +49,27 @@ class DrillSetup : public FormTest {
         form->FlatButton6->click();
     }
     void logIn() { form->FlatButton1->click(); }
-
-    DrillState& s = drillState();
 };
 
 TEST_F(DrillSetup, EachBoxStoresTheRowChosenOrTypedAndMinusOneForNoRow) {
     choose(form->FlatComboBox1, 4);
-    EXPECT_EQ(s.RangeIndex, 4);
+    EXPECT_EQ(state().RangeIndex, 4);
     type(form->FlatComboBox1, QStringLiteral("5"));
-    EXPECT_EQ(s.RangeIndex, -1);
+    EXPECT_EQ(state().RangeIndex, -1);
     EXPECT_EQ(form->FlatComboBox1->currentText(), QStringLiteral("5"));
 
     choose(form->FlatComboBox2, 1);
-    EXPECT_EQ(s.ModeIndex, 1);
+    EXPECT_EQ(state().ModeIndex, 1);
     type(form->FlatComboBox2, QStringLiteral("x"));
-    EXPECT_EQ(s.ModeIndex, -1);
+    EXPECT_EQ(state().ModeIndex, -1);
 
     choose(form->FlatComboBox2, 0);
     choose(form->FlatComboBox3, 2);
-    EXPECT_EQ(s.AmountChoice, 2);
+    EXPECT_EQ(state().AmountChoice, 2);
     type(form->FlatComboBox3, QStringLiteral("600"));  // passes "6" and "60" on the way
-    EXPECT_EQ(s.AmountChoice, 5);
+    EXPECT_EQ(state().AmountChoice, 5);
     type(form->FlatComboBox3, QStringLiteral("61"));
-    EXPECT_EQ(s.AmountChoice, -1);
+    EXPECT_EQ(state().AmountChoice, -1);
     EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("61"));
 }
 
@@ -81,7 +78,7 @@ TEST_F(DrillSetup, ModeRefillsTheAmountListAndKeepsAmountTextAndChoice) {
     choose(form->FlatComboBox2, 0);
     EXPECT_EQ(items(form->FlatComboBox3), kTimedAmounts);
     choose(form->FlatComboBox3, 0);
-    ASSERT_EQ(s.AmountChoice, 0);
+    ASSERT_EQ(state().AmountChoice, 0);
 
     struct Step {
         int modeRow;  // -1: a typed text that is no mode
@@ -95,10 +92,10 @@ TEST_F(DrillSetup, ModeRefillsTheAmountListAndKeepsAmountTextAndChoice) {
             type(form->FlatComboBox2, QStringLiteral("?"));
         else
             choose(form->FlatComboBox2, step.modeRow);
-        EXPECT_EQ(s.ModeIndex, step.modeIndex);
+        EXPECT_EQ(state().ModeIndex, step.modeIndex);
         EXPECT_EQ(items(form->FlatComboBox3), step.amounts);
         EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("60"));
-        EXPECT_EQ(s.AmountChoice, 0);
+        EXPECT_EQ(state().AmountChoice, 0);
     }
 }
 
@@ -108,7 +105,7 @@ TEST_F(DrillSetup, SixtyPickedForTimedThenFixedCountGivesAFixedCountDrillOfSixty
     choose(form->FlatComboBox3, 0);
     choose(form->FlatComboBox2, 1);
     EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("60"));
-    EXPECT_EQ(s.AmountChoice, 0);
+    EXPECT_EQ(state().AmountChoice, 0);
 
     logIn();
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -126,13 +123,13 @@ TEST_F(DrillSetup, CustomAmountAsksForANumberAndCancelGivesThreeHundred) {
     EXPECT_EQ(dialogs.inputs[0].prompt, u("提示：训练量为数字！        "));
     EXPECT_EQ(dialogs.inputs[0].defaultText, QStringLiteral("300"));
     EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("300"));
-    EXPECT_EQ(s.AmountChoice, 300);
+    EXPECT_EQ(state().AmountChoice, 300);
 
     // The typed value is the choice itself, not the row it matches: "60" is row 0 of the
     // timed list, and a change of the amount box would have stored 0.
     custom(QStringLiteral("60"));
     EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("60"));
-    EXPECT_EQ(s.AmountChoice, 60);
+    EXPECT_EQ(state().AmountChoice, 60);
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
@@ -140,15 +137,15 @@ TEST_F(DrillSetup, CustomAmountThatIsNoNumberKeepsTheChoiceAndANegativeOneRefuse
     choose(form->FlatComboBox1, 1);
     choose(form->FlatComboBox2, 1);
     custom(QStringLiteral("25"));
-    ASSERT_EQ(s.AmountChoice, 25);
+    ASSERT_EQ(state().AmountChoice, 25);
 
     custom(QStringLiteral("abc"));
     EXPECT_EQ(dialogs.errors, QStringList{u("'abc' is not a valid integer value.")});
     EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("abc"));
-    EXPECT_EQ(s.AmountChoice, 25);
+    EXPECT_EQ(state().AmountChoice, 25);
 
     custom(QStringLiteral("-5"));
-    EXPECT_EQ(s.AmountChoice, -5);
+    EXPECT_EQ(state().AmountChoice, -5);
     logIn();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, u("训练项目选择是否正确？"));

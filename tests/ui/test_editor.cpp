@@ -59,7 +59,7 @@ class EditorTest : public FormTest {
 
     Rows questions() const { return form->ListBox7Rows->rows(); }
     Rows answers() const { return form->ListBox8Rows->rows(); }
-    int editorIndex() const { return drillState().EditorIndex; }
+    int editorIndex() const { return state().EditorIndex; }
     QStringList fields() const { return {form->FlatEdit6->text(), form->FlatEdit7->text()}; }
     bool changeAndDeleteEnabled() const {
         EXPECT_EQ(form->FlatButton14->isEnabled(), form->FlatButton15->isEnabled());

@@ -104,7 +104,7 @@ TEST_F(RecordSaveTest, FixedCountDrillSavesRecordByteForByte) {
     };
     EXPECT_EQ(readFile(recordPath(1)).toHex(' '), fileBytes(expected).toHex(' '));
     EXPECT_EQ(form->FlatMemo1->lines(), expected);
-    EXPECT_EQ(drillState().RecordPath, recordPath(1));
+    EXPECT_EQ(state().RecordPath, recordPath(1));
     EXPECT_TRUE(dialogs.errors.isEmpty());
     ASSERT_EQ(dialogs.systemBoxes.size(), 1);
     EXPECT_EQ(dialogs.systemBoxes[0].text.toStdString(), std::string("训练结束！"));
@@ -181,7 +181,7 @@ TEST_F(RecordSaveTest, RecordWrittenMeanwhileByAnotherRunIsKept) {
         kRightCount + kColon + "1" + kDao,
     };
     EXPECT_EQ(readFile(recordPath(2)), fileBytes(expected));
-    EXPECT_EQ(drillState().RecordPath, recordPath(2));
+    EXPECT_EQ(state().RecordPath, recordPath(2));
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 

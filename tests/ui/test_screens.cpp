@@ -75,7 +75,6 @@ class ScreensTest : public FormTest {
 
     void build() {
         form.reset();
-        resetProgramStart();
         makeForm();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -114,9 +114,9 @@ TEST_F(StartupTest, FramePaintsCreamBorderAndShadowedCaption) {
 TEST_F(StartupTest, CloseButtonEndsAtOnceWithoutQuestionOrSave) {
     // Even in a running drill nothing is asked and nothing written.
     writeBank(QStringLiteral("make"), {"1+1="}, {"2"});
-    drillState().RangeIndex = 0;
-    drillState().ModeIndex = 1;
-    drillState().AmountChoice = 0;
+    state().RangeIndex = 0;
+    state().ModeIndex = 1;
+    state().AmountChoice = 0;
     form->FlatComboBox3->setEditText(QStringLiteral("5"));
     form->FlatButton1Click();
     form->FlatButton5Click();
@@ -426,31 +426,29 @@ TEST_F(StartupTest, TabOrderOfTheControlPanel) {
 }
 
 TEST_F(StartupTest, DrillStateAfterStartUp) {
-    const DrillState& s = drillState();
-    EXPECT_EQ(s.RangeIndex, -1);
-    EXPECT_EQ(s.ModeIndex, -1);
-    EXPECT_EQ(s.AmountChoice, -1);
-    EXPECT_EQ(s.TimedDone, -1);
-    EXPECT_EQ(s.CountDone, -1);
-    EXPECT_EQ(s.TimedCorrect, 0);
-    EXPECT_EQ(s.CountCorrect, 0);
-    EXPECT_EQ(s.TimedElapsed, 0);
-    EXPECT_EQ(s.CountElapsed, 0);
-    EXPECT_EQ(s.ExpectedAnswer, 0.0L);
-    EXPECT_EQ(s.GivenAnswer, 0.0L);
-    EXPECT_EQ(s.EditorIndex, 0);
-    EXPECT_EQ(s.BaseDir, base.path());
-    EXPECT_FALSE(s.BaseDir.endsWith(QLatin1Char('/')));
-    EXPECT_EQ(s.RecordPath, base.path() + u("/job/2003-5-12-第1次.xl"));
+    EXPECT_EQ(state().RangeIndex, -1);
+    EXPECT_EQ(state().ModeIndex, -1);
+    EXPECT_EQ(state().AmountChoice, -1);
+    EXPECT_EQ(state().TimedDone, -1);
+    EXPECT_EQ(state().CountDone, -1);
+    EXPECT_EQ(state().TimedCorrect, 0);
+    EXPECT_EQ(state().CountCorrect, 0);
+    EXPECT_EQ(state().TimedElapsed, 0);
+    EXPECT_EQ(state().CountElapsed, 0);
+    EXPECT_EQ(state().ExpectedAnswer, 0.0L);
+    EXPECT_EQ(state().GivenAnswer, 0.0L);
+    EXPECT_EQ(state().EditorIndex, 0);
+    EXPECT_EQ(state().BaseDir, base.path());
+    EXPECT_FALSE(state().BaseDir.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(state().RecordPath, base.path() + u("/job/2003-5-12-第1次.xl"));
 }
 
 TEST_F(StartupTest, RecordNumberSkipsRecordsOfTheDay) {
     form.reset();
-    resetProgramStart();
     base.write(u("job/2003-5-12-第1次.xl"), "x");
     base.write(u("job/2003-5-12-第2次.xl"), "x");
     makeForm();
-    EXPECT_EQ(drillState().RecordPath, base.path() + u("/job/2003-5-12-第3次.xl"));
+    EXPECT_EQ(state().RecordPath, base.path() + u("/job/2003-5-12-第3次.xl"));
 }
 
 // ---------------------------------------------------------------- hints

@@ -74,7 +74,7 @@ TEST_F(ViewerTest, OpensTheChosenRecordAndClosesIt) {
     press(path);
 
     ASSERT_EQ(dialogs.openDialogs.size(), 1);
-    EXPECT_EQ(dialogs.openDialogs[0].initialDir, drillState().BaseDir + u("/job"));
+    EXPECT_EQ(dialogs.openDialogs[0].initialDir, state().BaseDir + u("/job"));
     EXPECT_EQ(dialogs.openDialogs[0].initialDir, base.path() + u("/job"));
     EXPECT_EQ(dialogs.openDialogs[0].filter, u("训练成绩文件（*.xl）|*.xl"));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u(" | ")).toStdString();

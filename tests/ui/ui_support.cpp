@@ -68,13 +68,11 @@ void FakeSound::open(const QString& path) {
 }
 
 void FormTest::SetUp() {
-    resetProgramStart();
     base.mkdir(QStringLiteral("job"));
 }
 
 void FormTest::TearDown() {
     form.reset();
-    resetProgramStart();
 }
 
 TForm1& FormTest::makeForm(const QDate& today, bool hiddenScreensAfterFirstPaint) {

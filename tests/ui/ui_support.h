@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/tform1.h"
+#include "drill/drill_session.h"
 #include "platform/dialogs.h"
 #include "platform/sound.h"
 #include "platform/web_link.h"
@@ -100,6 +101,10 @@ class FormTest : public ::testing::Test {
     // box and logs in. The clock's interval is made a day long, so it ticks only when a test
     // calls Timer1Timer.
     void logInWithCustomAmount(int range, int mode, const QString& amount);
+
+    // The window's drill session: its state and its generator's state.
+    DrillState& state() { return form->session().state(); }
+    uint32_t randomSeed() { return form->session().random().seed(); }
 
     // Writes a bank pair into data/ (rows joined with CR LF).
     void writeBank(const QString& baseName, const QList<QByteArray>& questions,

@@ -10,8 +10,10 @@ namespace {
 
 class RandomTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProgramStart(); }
-    void TearDown() override { resetProgramStart(); }
+    uint32_t Random(uint32_t k) { return random.next(k); }
+    uint32_t randomSeed() const { return random.seed(); }
+    void setRandomSeed(uint32_t seed) { random.setSeed(seed); }
+    DrillRandom random;
 };
 
 // Every run draws the same questions and sounds: from state 0, the answer step's
@@ -55,49 +57,6 @@ TEST_F(RandomTest, RangeOfZeroGivesZeroAndStillAdvances) {
     EXPECT_EQ(randomSeed(), 1u);
     // The draw with 0 used up a step: the next Random(100) is the second of the sequence.
     EXPECT_EQ(Random(100), 3u);
-}
-
-TEST(DrillStateReset, ResetRestoresProgramStart) {
-    DrillState& s = drillState();
-    s.RangeIndex = 3;
-    s.ModeIndex = 1;
-    s.AmountChoice = 2;
-    s.BaseDir = QStringLiteral("/somewhere");
-    s.TimedElapsed = 4;
-    s.CountElapsed = 5;
-    s.TimedDone = 6;
-    s.CountDone = 7;
-    s.TimedCorrect = 8;
-    s.CountCorrect = 9;
-    s.ExpectedAnswer = 1.5L;
-    s.GivenAnswer = 2.5L;
-    s.RecordPath = QStringLiteral("/somewhere/job/x.xl");
-    s.EditorIndex = 10;
-    Random(2);
-    Random(2);
-
-    resetProgramStart();
-
-    const DrillState& r = drillState();
-    EXPECT_EQ(&r, &s) << "the state is one process-wide object";
-    EXPECT_EQ(r.RangeIndex, 0);
-    EXPECT_EQ(r.ModeIndex, 0);
-    EXPECT_EQ(r.AmountChoice, 0);
-    EXPECT_TRUE(r.BaseDir.isEmpty());
-    EXPECT_EQ(r.TimedElapsed, 0);
-    EXPECT_EQ(r.CountElapsed, 0);
-    EXPECT_EQ(r.TimedDone, 0);
-    EXPECT_EQ(r.CountDone, 0);
-    EXPECT_EQ(r.TimedCorrect, 0);
-    EXPECT_EQ(r.CountCorrect, 0);
-    EXPECT_EQ(r.ExpectedAnswer, 0.0L);
-    EXPECT_EQ(r.GivenAnswer, 0.0L);
-    EXPECT_TRUE(r.RecordPath.isEmpty());
-    EXPECT_EQ(r.EditorIndex, 0);
-    EXPECT_EQ(randomSeed(), 0u);
-    EXPECT_EQ(Random(2), 0u);
-    EXPECT_EQ(Random(100), 3u);
-    resetProgramStart();
 }
 
 }  // namespace
