@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei
   xvfb xdotool imagemagick x11-utils libxcb1-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

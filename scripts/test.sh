@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test headless: the unit and window tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs, then the unit,
-# window and end-to-end tests of the regular build (whose CTest summary closes the output).
+# Installs what is missing, checks the formatting of every tracked C++ file, then builds and
+# runs every test headless: the unit and window tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, short fuzz runs, then the unit, window and end-to-end tests of
+# the regular build (whose CTest summary closes the output).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 bash "$root/scripts/install-deps.sh"
+
+echo "== Formatting =="
+# A misformatted change fails here, before any build.
+(
+  cd "$root"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z -- '*.cpp' '*.h'
+  else
+    find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
+  fi | xargs -0 --no-run-if-empty clang-format --dry-run -Werror
+)
 export QT_QPA_PLATFORM=offscreen
 
 echo "== Sanitizer build: unit and window tests =="
