@@ -292,6 +292,22 @@ bool isNumberRuleText(const QByteArray& text) {
         if (i == exponent) return false;
     }
     if (i != text.size()) return false;
+    // Plain decimals of at most 15 significant digits from 0.0001 up to below 1E15 come back
+    // unchanged from the rule, and are most answers; only the rest needs the round trip.
+    if (text.indexOf('E') < 0) {
+        const qsizetype point = text.indexOf('.');
+        const qsizetype intDigits = (point < 0 ? text.size() : point) - mantissa;
+        const bool zeroInt = text[mantissa] == '0';
+        if (zeroInt && intDigits > 1) return false;                            // "08"
+        if (point < 0) return intDigits <= 15 && !(zeroInt && mantissa == 1);  // not "-0"
+        if (text.back() == '0') return false;                                  // "2.50"
+        qsizetype leadingZeros = 0;
+        if (zeroInt)
+            while (text[point + 1 + leadingZeros] == '0') ++leadingZeros;
+        const qsizetype fraction = text.size() - point - 1;
+        const qsizetype significant = zeroInt ? fraction - leadingZeros : intDigits + fraction;
+        if (intDigits <= 15 && significant <= 15 && leadingZeros <= 3) return true;
+    }
     // The shape alone lets through "08", "2.50" or "0.00001"; the rule writes each one way.
     try {
         return formatNumber(strToFloat(QString::fromLatin1(text))).toLatin1() == text;
@@ -330,39 +346,57 @@ std::optional<QByteArray> workOutAnswer(const QByteArray& question) {
 }
 
 ReviewSet buildReviewSet(const QList<RecordContent>& records, const ReviewBanks& banks) {
-    // Records repeat the same questions many times; each distinct piece is split once.
-    QHash<QByteArray, std::optional<QByteArray>> questionOfPiece;
-    auto questionOf = [&](const QByteArray& piece) -> const std::optional<QByteArray>& {
-        auto it = questionOfPiece.find(piece);
-        if (it == questionOfPiece.end()) {
-            std::optional<SplitPiece> split = splitPiece(piece, banks);
-            it = questionOfPiece.insert(
-                piece, split ? std::optional<QByteArray>(split->question) : std::nullopt);
-        }
-        return *it;
-    };
+    // Records repeat the same pieces many times: each distinct piece is split once, and each
+    // question gets a number, so the passes below work on numbers rather than text.
+    QHash<QByteArray, int> idOfPiece;
+    QHash<QByteArray, int> idOfQuestion;
+    QList<QByteArray> questions;
+    QList<bool> latestRight;
+    QList<int> lineIds;  // every record line's question number, -1 when it has none
+    qsizetype lineCount = 0;
+    for (const RecordContent& record : records) lineCount += record.lines.size();
+    lineIds.reserve(lineCount);
+    idOfPiece.reserve(lineCount);
 
     // Oldest to newest, line by line: what stays is each question's latest outcome.
-    QHash<QByteArray, bool> latestRight;
-    for (const RecordContent& record : records)
-        for (const RecordLine& line : record.lines)
-            if (const std::optional<QByteArray>& q = questionOf(line.piece))
-                latestRight.insert(*q, line.right);
+    for (const RecordContent& record : records) {
+        for (const RecordLine& line : record.lines) {
+            auto piece = idOfPiece.find(line.piece);
+            if (piece == idOfPiece.end()) {
+                int id = -1;
+                if (const std::optional<SplitPiece> split = splitPiece(line.piece, banks)) {
+                    auto q = idOfQuestion.find(split->question);
+                    if (q == idOfQuestion.end()) {
+                        q = idOfQuestion.insert(split->question, int(questions.size()));
+                        questions.append(split->question);
+                        latestRight.append(true);
+                    }
+                    id = *q;
+                }
+                piece = idOfPiece.insert(line.piece, id);
+            }
+            lineIds.append(*piece);
+            if (*piece >= 0) latestRight[*piece] = line.right;
+        }
+    }
 
     ReviewSet set;
-    QSet<QByteArray> taken;
+    QList<bool> taken(questions.size(), false);
+    qsizetype end = lineIds.size();
     for (qsizetype r = records.size() - 1; r >= 0; --r) {
-        for (const RecordLine& line : records[r].lines) {
-            if (line.right) continue;
-            const std::optional<QByteArray>& q = questionOf(line.piece);
-            if (!q || latestRight.value(*q, true) || taken.contains(*q)) continue;
-            taken.insert(*q);
-            std::optional<QByteArray> answer = banks.answerOf(*q);
-            if (!answer) answer = workOutAnswer(*q);
+        const QList<RecordLine>& lines = records[r].lines;
+        const qsizetype begin = end - lines.size();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const int id = lineIds[begin + i];
+            if (lines[i].right || id < 0 || latestRight[id] || taken[id]) continue;
+            taken[id] = true;
+            std::optional<QByteArray> answer = banks.answerOf(questions[id]);
+            if (!answer) answer = workOutAnswer(questions[id]);
             if (!answer) continue;
-            set.questions.append(*q);
+            set.questions.append(questions[id]);
             set.answers.append(*answer);
         }
+        end = begin;
     }
     return set;
 }

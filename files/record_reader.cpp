@@ -1,5 +1,10 @@
 #include "files/record_reader.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -109,18 +114,31 @@ struct RecordBytes {
 };
 
 std::optional<RecordBytes> readRecordBytes(const QString& path) {
-    // A folder, a device or a pipe named like a record is no record; reading a pipe would
-    // wait for a writer.
-    if (!QFileInfo(path).isFile()) return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Plain system calls: a chart of a thousand records opens a thousand files, and the
+    // file classes' own checks cost more than the reading. O_NONBLOCK keeps a pipe named
+    // like a record from waiting for a writer; fstat then refuses it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     RecordBytes out;
-    out.bytes = file.read(kRecordReadLimit + 1);
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    if (out.bytes.size() > kRecordReadLimit) {
-        out.bytes.truncate(kRecordReadLimit);
-        out.cutShort = true;
+    // Sized by the file, not the limit: most records are a few kilobytes.
+    const qint64 wanted = std::min<qint64>(info.st_size, kRecordReadLimit);
+    out.bytes.resize(wanted);
+    qint64 got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::read(fd, out.bytes.data() + got, size_t(wanted - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;  // shortened while being read
+        got += n;
     }
+    out.bytes.truncate(got);
+    out.cutShort = info.st_size > kRecordReadLimit;
     return out;
 }
 
@@ -166,25 +184,27 @@ QList<RecordFile> listRecordFiles(const QString& folder, bool recursive) {
 }
 
 std::optional<RecordLine> parseRecordLine(const QByteArray& row) {
+    const QByteArrayView text(row);
     const QByteArray& prefix = linePrefix();
-    if (!row.startsWith(prefix)) return std::nullopt;
+    if (!text.startsWith(prefix)) return std::nullopt;
     qsizetype i = prefix.size();
     const qsizetype digitsStart = i;
-    while (i < row.size() && isDigit(row[i])) ++i;
-    const qsizetype digits = i - digitsStart;
+    int number = 0;
+    while (i < text.size() && isDigit(text[i]) && i - digitsStart < 9)
+        number = number * 10 + (text[i++] - '0');
     // Question numbers are written without leading zeros; "第0题" is the start line.
-    if (digits == 0 || digits > 9 || row[digitsStart] == '0') return std::nullopt;
-    if (row.mid(i, numberEnd().size()) != numberEnd()) return std::nullopt;
+    if (i == digitsStart || text[digitsStart] == '0') return std::nullopt;
+    if (!text.sliced(i).startsWith(numberEnd())) return std::nullopt;
     const qsizetype pieceStart = i + numberEnd().size();
     RecordLine line;
-    if (row.endsWith(rightEnd()))
+    if (text.endsWith(rightEnd()))
         line.right = true;
-    else if (!row.endsWith(wrongEnd()))
+    else if (!text.endsWith(wrongEnd()))
         return std::nullopt;
-    const qsizetype pieceEnd = row.size() - rightEnd().size();
+    const qsizetype pieceEnd = text.size() - rightEnd().size();
     if (pieceEnd <= pieceStart) return std::nullopt;
-    line.number = row.mid(digitsStart, digits).toInt();
-    line.piece = row.mid(pieceStart, pieceEnd - pieceStart);
+    line.number = number;
+    line.piece = text.sliced(pieceStart, pieceEnd - pieceStart).toByteArray();
     return line;
 }
 
@@ -192,6 +212,7 @@ RecordContent parseRecord(const QByteArray& bytes, bool cutShort) {
     RecordContent out;
     const QList<RowSpan> spans = splitRowSpans(bytes);
     qsizetype rowCount = spans.size();
+    out.lines.reserve(rowCount);
     if (cutShort && rowCount > 0) {
         const RowSpan& last = spans.last();
         const qsizetype end = last.offset + last.length;
@@ -210,11 +231,8 @@ RecordContent parseRecord(const QByteArray& bytes, bool cutShort) {
     }
     for (qsizetype i = 0; i < rowCount; ++i) {
         if (i == summaryStart) out.linesBeforeSummary = out.lines.size();
-        // The piece is copied out of the row, so nothing refers to the raw data afterwards.
-        if (std::optional<RecordLine> line = parseRecordLine(row(i))) {
-            line->piece.detach();
+        if (std::optional<RecordLine> line = parseRecordLine(row(i)))
             out.lines.append(std::move(*line));
-        }
     }
     if (summaryStart >= rowCount) out.linesBeforeSummary = out.lines.size();
     return out;
