@@ -238,6 +238,16 @@ std::optional<QString> exactDecimal(const Fraction& f) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The answer step's conversion of an answer row.
+bool convertsAsAnswer(const QByteArray& row) {
+    try {
+        strToFloat(fromGbk(row));
+        return true;
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 ReviewBanks ReviewBanks::load(const QString& baseDir) {
@@ -391,6 +401,8 @@ ReviewSet buildReviewSet(const QList<RecordContent>& records, const ReviewBanks&
             if (lines[i].right || id < 0 || latestRight[id] || taken[id]) continue;
             taken[id] = true;
             std::optional<QByteArray> answer = banks.answerOf(questions[id]);
+            // An answer row the drill could not convert would stop the drill at its draw.
+            if (answer && !convertsAsAnswer(*answer)) answer.reset();
             if (!answer) answer = workOutAnswer(questions[id]);
             if (!answer) continue;
             set.questions.append(questions[id]);

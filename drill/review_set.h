@@ -79,7 +79,8 @@ std::optional<QByteArray> workOutAnswer(const QByteArray& question);
 
 // The set from records given oldest first: the questions whose latest outcome is wrong,
 // newest wrong answers first, each question once, with their answers (from the banks, else
-// worked out; questions with neither are left out).
+// worked out; questions with neither are left out). A bank's answer row that the drill
+// could not convert to a number counts as no answer.
 ReviewSet buildReviewSet(const QList<RecordContent>& recordsOldestFirst, const ReviewBanks& banks);
 
 // The whole build: the records of baseDir + "/job" (not its subfolders) and the banks of

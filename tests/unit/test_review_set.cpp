@@ -211,6 +211,7 @@ TEST(ReviewSet, AnswersFromShippedBanksThenSelfMadeThenWorkedOut) {
         {{"3×5=", "一共12×3="}, {"15", " 36"}},
         {{"3×5=", "8+8="}, {"99", "16"}},
         {{"7+7=", "比3多4", "9+9="}, {"014", "7"}},  // one answer row short
+        {{"2+3=", "8-1="}, {"", "七"}},              // rows the drill cannot convert
     });
     const QList<RecordContent> records = {record({
         {"3×5=", 14, false},
@@ -221,12 +222,14 @@ TEST(ReviewSet, AnswersFromShippedBanksThenSelfMadeThenWorkedOut) {
         {"1÷4=", 2, false},     // in no bank
         {"1÷3=", 2, false},     // in no bank, never ends: left out
         {"三加三=", 5, false},  // in no bank, cannot be worked out: left out
+        {"2+3=", 6, false},
+        {"8-1=", 6, false},
     })};
     const ReviewSet set = buildReviewSet(records, banks);
     EXPECT_EQ(texts(set.questions),
-              QStringList({"3×5=", "一共12×3=", "7+7=", "比3多4", "9+9=", "1÷4="}));
+              QStringList({"3×5=", "一共12×3=", "7+7=", "比3多4", "9+9=", "1÷4=", "2+3=", "8-1="}));
     // Answer rows are taken as they are, blanks and leading zeros too.
-    EXPECT_EQ(set.answers, Rows({"15", " 36", "014", "7", "18", "0.25"}));
+    EXPECT_EQ(set.answers, Rows({"15", " 36", "014", "7", "18", "0.25", "5", "7"}));
 }
 
 // Files and bytes under a folder, to show that nothing was written.
