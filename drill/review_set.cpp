@@ -268,18 +268,21 @@ ReviewBanks ReviewBanks::fromPairs(const QList<QPair<Rows, Rows>>& pairs) {
 }
 
 void ReviewBanks::add(const Rows& questions, const Rows& answers) {
+    m_kept.append(questions);
+    m_rows.reserve(m_rows.size() + size_t(questions.size()));
     for (qsizetype i = 0; i < questions.size(); ++i) {
         const QByteArray& row = questions[i];
-        m_rows.insert(row);
+        std::optional<QByteArray>& answer =
+            m_rows[std::string_view(row.constData(), size_t(row.size()))];
         m_longest = std::max(m_longest, row.size());
-        if (i < answers.size() && !m_answers.contains(row)) m_answers.insert(row, answers[i]);
+        if (i < answers.size() && !answer) answer = answers[i];
     }
 }
 
 std::optional<QByteArray> ReviewBanks::answerOf(const QByteArray& question) const {
-    const auto it = m_answers.constFind(question);
-    if (it == m_answers.constEnd()) return std::nullopt;
-    return *it;
+    const auto it = m_rows.find(std::string_view(question.constData(), size_t(question.size())));
+    if (it == m_rows.end()) return std::nullopt;
+    return it->second;
 }
 
 bool isNumberRuleText(const QByteArray& text) {
@@ -332,8 +335,7 @@ std::optional<SplitPiece> splitPiece(const QByteArray& piece, const ReviewBanks&
     const qsizetype shortest = std::max<qsizetype>(numberStart, 1);
     for (qsizetype length = std::min(piece.size() - 1, banks.longestRow()); length >= shortest;
          --length) {
-        const QByteArray question = QByteArray::fromRawData(piece.constData(), length);
-        if (!banks.isQuestionRow(question)) continue;
+        if (!banks.isQuestionRow(std::string_view(piece.constData(), size_t(length)))) continue;
         const QByteArray rest = piece.mid(length);
         if (isNumberRuleText(rest)) return SplitPiece{piece.left(length), rest};
     }
@@ -358,35 +360,43 @@ std::optional<QByteArray> workOutAnswer(const QByteArray& question) {
 ReviewSet buildReviewSet(const QList<RecordContent>& records, const ReviewBanks& banks) {
     // Records repeat the same pieces many times: each distinct piece is split once, and each
     // question gets a number, so the passes below work on numbers rather than text.
-    QHash<QByteArray, int> idOfPiece;
-    QHash<QByteArray, int> idOfQuestion;
+    // Keys look into the records' pieces and the question list, which outlive the maps.
+    std::unordered_map<std::string_view, int> idOfPiece;
+    std::unordered_map<std::string_view, int> idOfQuestion;
     QList<QByteArray> questions;
     QList<bool> latestRight;
     QList<int> lineIds;  // every record line's question number, -1 when it has none
     qsizetype lineCount = 0;
     for (const RecordContent& record : records) lineCount += record.lines.size();
     lineIds.reserve(lineCount);
-    idOfPiece.reserve(lineCount);
+    idOfPiece.reserve(size_t(lineCount));
 
     // Oldest to newest, line by line: what stays is each question's latest outcome.
     for (const RecordContent& record : records) {
         for (const RecordLine& line : record.lines) {
-            auto piece = idOfPiece.find(line.piece);
+            const std::string_view pieceKey(line.piece.constData(), size_t(line.piece.size()));
+            auto piece = idOfPiece.find(pieceKey);
             if (piece == idOfPiece.end()) {
                 int id = -1;
                 if (const std::optional<SplitPiece> split = splitPiece(line.piece, banks)) {
-                    auto q = idOfQuestion.find(split->question);
+                    const std::string_view questionKey(split->question.constData(),
+                                                       size_t(split->question.size()));
+                    auto q = idOfQuestion.find(questionKey);
                     if (q == idOfQuestion.end()) {
-                        q = idOfQuestion.insert(split->question, int(questions.size()));
                         questions.append(split->question);
                         latestRight.append(true);
+                        const QByteArray& kept = questions.last();
+                        q = idOfQuestion
+                                .emplace(std::string_view(kept.constData(), size_t(kept.size())),
+                                         int(questions.size() - 1))
+                                .first;
                     }
-                    id = *q;
+                    id = q->second;
                 }
-                piece = idOfPiece.insert(line.piece, id);
+                piece = idOfPiece.emplace(pieceKey, id).first;
             }
-            lineIds.append(*piece);
-            if (*piece >= 0) latestRight[*piece] = line.right;
+            lineIds.append(piece->second);
+            if (piece->second >= 0) latestRight[piece->second] = line.right;
         }
     }
 
@@ -400,12 +410,12 @@ ReviewSet buildReviewSet(const QList<RecordContent>& records, const ReviewBanks&
             const int id = lineIds[begin + i];
             if (lines[i].right || id < 0 || latestRight[id] || taken[id]) continue;
             taken[id] = true;
-            std::optional<QByteArray> answer = banks.answerOf(questions[id]);
+            std::optional<QByteArray> answer = banks.answerOf(questions.at(id));
             // An answer row the drill could not convert would stop the drill at its draw.
             if (answer && !convertsAsAnswer(*answer)) answer.reset();
-            if (!answer) answer = workOutAnswer(questions[id]);
+            if (!answer) answer = workOutAnswer(questions.at(id));
             if (!answer) continue;
-            set.questions.append(questions[id]);
+            set.questions.append(questions.at(id));
             set.answers.append(*answer);
         }
         end = begin;

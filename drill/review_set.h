@@ -11,11 +11,11 @@
 // Row i of answers belongs to row i of questions; both are GBK bytes.
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "files/record_reader.h"
 #include "files/text_rows.h"
@@ -43,7 +43,7 @@ class ReviewBanks {
     static ReviewBanks fromPairs(const QList<QPair<Rows, Rows>>& banks);
 
     // Every question row of every bank, answered or not.
-    bool isQuestionRow(const QByteArray& row) const { return m_rows.contains(row); }
+    bool isQuestionRow(std::string_view row) const { return m_rows.count(row) != 0; }
     qsizetype longestRow() const { return m_longest; }
     // The answer row paired with the question, bytes unchanged; nullopt when no bank has one.
     std::optional<QByteArray> answerOf(const QByteArray& question) const;
@@ -51,8 +51,10 @@ class ReviewBanks {
   private:
     void add(const Rows& questions, const Rows& answers);
 
-    QSet<QByteArray> m_rows;
-    QHash<QByteArray, QByteArray> m_answers;
+    // The keys look into the rows kept here; QByteArray's shared buffers keep them valid in
+    // copies too. Each question row maps to its first answer, or to none.
+    QList<Rows> m_kept;
+    std::unordered_map<std::string_view, std::optional<QByteArray>> m_rows;
     qsizetype m_longest = 0;
 };
 
