@@ -1,0 +1,247 @@
+#include "files/record_reader.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "files/text_rows.h"
+#include "platform/gbk.h"
+
+namespace numora {
+
+namespace {
+
+const QByteArray& gbkText(const char* utf8, QByteArray& slot) {
+    if (slot.isEmpty()) slot = toGbk(QString::fromUtf8(utf8));
+    return slot;
+}
+
+const QByteArray& linePrefix() {
+    static QByteArray s;
+    return gbkText("第", s);
+}
+const QByteArray& numberEnd() {
+    static QByteArray s;
+    return gbkText("题    ", s);
+}
+const QByteArray& rightEnd() {
+    static QByteArray s;
+    return gbkText("    √", s);
+}
+const QByteArray& wrongEnd() {
+    static QByteArray s;
+    return gbkText("    ×", s);
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whole numbers as the number rule writes counts: digits, no sign, no leading zero but "0".
+std::optional<qint64> parseCount(QStringView text) {
+    if (text.isEmpty() || text.size() > 15) return std::nullopt;
+    if (text.size() > 1 && text[0] == QLatin1Char('0')) return std::nullopt;
+    qint64 value = 0;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+// "<label><value><unit>" of one summary line; the value between them, or nullopt.
+std::optional<QStringView> summaryValue(QStringView row, QStringView label, QStringView unit) {
+    if (!row.startsWith(label) || !row.endsWith(unit) || row.size() < label.size() + unit.size())
+        return std::nullopt;
+    return row.mid(label.size(), row.size() - label.size() - unit.size());
+}
+
+std::optional<RecordSummary> parseSummary(const QByteArray& a, const QByteArray& b,
+                                          const QByteArray& c) {
+    const QString first = fromGbk(a);
+    const QString second = fromGbk(b);
+    const QString third = fromGbk(c);
+    RecordSummary summary;
+    std::optional<QStringView> amount, secondValue;
+    if ((amount = summaryValue(first, u"训练时间为：", u"秒"))) {
+        summary.mode = RecordMode::Timed;
+        secondValue = summaryValue(second, u"完成题数为：", u"道");
+    } else if ((amount = summaryValue(first, u"训练题数为：", u"道"))) {
+        summary.mode = RecordMode::FixedCount;
+        secondValue = summaryValue(second, u"完成时间为：", u"秒");
+    } else {
+        return std::nullopt;
+    }
+    const std::optional<QStringView> correctValue = summaryValue(third, u"正确题数为：", u"道");
+    if (!secondValue || !correctValue) return std::nullopt;
+    const std::optional<qint64> secondCount = parseCount(*secondValue);
+    const std::optional<qint64> correct = parseCount(*correctValue);
+    if (!secondCount || !correct) return std::nullopt;
+    summary.amountText = amount->toString();
+    summary.second = *secondCount;
+    summary.correct = *correct;
+    return summary;
+}
+
+bool lessByName(const RecordFile& a, const RecordFile& b) {
+    if (a.date != b.date) return a.date < b.date;
+    return a.number < b.number;
+}
+
+// Folder names compared one by one, so that a folder's subfolders follow it directly.
+int compareFolders(const QString& a, const QString& b) {
+    if (a == b) return 0;
+    const QStringList pa = a.isEmpty() ? QStringList() : a.split(QLatin1Char('/'));
+    const QStringList pb = b.isEmpty() ? QStringList() : b.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < pa.size() && i < pb.size(); ++i) {
+        const int c = pa[i].compare(pb[i]);
+        if (c != 0) return c;
+    }
+    return pa.size() < pb.size() ? -1 : (pa.size() > pb.size() ? 1 : 0);
+}
+
+struct RecordBytes {
+    QByteArray bytes;
+    bool cutShort = false;
+};
+
+std::optional<RecordBytes> readRecordBytes(const QString& path) {
+    // Plain system calls: a chart of a thousand records opens a thousand files, and the
+    // file classes' own checks cost more than the reading. O_NONBLOCK keeps a pipe named
+    // like a record from waiting for a writer; fstat then refuses it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    RecordBytes out;
+    // Sized by the file, not the limit: most records are a few kilobytes.
+    const qint64 wanted = std::min<qint64>(info.st_size, kRecordReadLimit);
+    out.bytes.resize(wanted);
+    qint64 got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::read(fd, out.bytes.data() + got, size_t(wanted - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;  // shortened while being read
+        got += n;
+    }
+    out.bytes.truncate(got);
+    out.cutShort = info.st_size > kRecordReadLimit;
+    return out;
+}
+
+}  // namespace
+
+std::optional<RecordName> parseRecordName(const QString& fileName) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^([1-9]\\d{0,3})-([1-9]\\d?)-([1-9]\\d?)-第([1-9]\\d{0,8})次\\.xl$"));
+    const QRegularExpressionMatch m = pattern.match(fileName);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid()) return std::nullopt;
+    return RecordName{date, m.captured(4).toInt()};
+}
+
+QList<RecordFile> listRecordFiles(const QString& folder, bool recursive) {
+    QList<RecordFile> out;
+    const QDir root(folder);
+    if (!root.exists()) return out;
+    // Links to folders are not followed, so a link back up cannot make the walk endless.
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden,
+                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const std::optional<RecordName> name = parseRecordName(info.fileName());
+        if (!name || !info.isFile()) continue;
+        RecordFile file;
+        file.path = info.filePath();
+        const QString relative = root.relativeFilePath(info.path());
+        file.folder = relative == QLatin1String(".") ? QString() : relative;
+        file.name = info.fileName().chopped(3);
+        file.date = name->date;
+        file.number = name->number;
+        out.append(std::move(file));
+    }
+    std::sort(out.begin(), out.end(), [](const RecordFile& a, const RecordFile& b) {
+        const int c = compareFolders(a.folder, b.folder);
+        if (c != 0) return c < 0;
+        return lessByName(a, b);
+    });
+    return out;
+}
+
+std::optional<RecordLine> parseRecordLine(const QByteArray& row) {
+    const QByteArrayView text(row);
+    const QByteArray& prefix = linePrefix();
+    if (!text.startsWith(prefix)) return std::nullopt;
+    qsizetype i = prefix.size();
+    const qsizetype digitsStart = i;
+    int number = 0;
+    while (i < text.size() && isDigit(text[i]) && i - digitsStart < 9)
+        number = number * 10 + (text[i++] - '0');
+    // Question numbers are written without leading zeros; "第0题" is the start line.
+    if (i == digitsStart || text[digitsStart] == '0') return std::nullopt;
+    if (!text.sliced(i).startsWith(numberEnd())) return std::nullopt;
+    const qsizetype pieceStart = i + numberEnd().size();
+    RecordLine line;
+    if (text.endsWith(rightEnd()))
+        line.right = true;
+    else if (!text.endsWith(wrongEnd()))
+        return std::nullopt;
+    const qsizetype pieceEnd = text.size() - rightEnd().size();
+    if (pieceEnd <= pieceStart) return std::nullopt;
+    line.number = number;
+    line.piece = text.sliced(pieceStart, pieceEnd - pieceStart).toByteArray();
+    return line;
+}
+
+RecordContent parseRecord(const QByteArray& bytes, bool cutShort) {
+    RecordContent out;
+    const QList<RowSpan> spans = splitRowSpans(bytes);
+    qsizetype rowCount = spans.size();
+    out.lines.reserve(rowCount);
+    if (cutShort && rowCount > 0) {
+        const RowSpan& last = spans.last();
+        const qsizetype end = last.offset + last.length;
+        const bool ended = end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n');
+        if (!ended && bytes.indexOf('\0') < 0) --rowCount;
+    }
+    auto row = [&](qsizetype i) {
+        return QByteArray::fromRawData(bytes.constData() + spans[i].offset, spans[i].length);
+    };
+    qsizetype lastRow = rowCount;
+    while (lastRow > 0 && spans[lastRow - 1].length == 0) --lastRow;
+    qsizetype summaryStart = lastRow;
+    if (lastRow >= 3) {
+        out.summary = parseSummary(row(lastRow - 3), row(lastRow - 2), row(lastRow - 1));
+        if (out.summary) summaryStart = lastRow - 3;
+    }
+    for (qsizetype i = 0; i < rowCount; ++i) {
+        if (i == summaryStart) out.linesBeforeSummary = out.lines.size();
+        if (std::optional<RecordLine> line = parseRecordLine(row(i)))
+            out.lines.append(std::move(*line));
+    }
+    if (summaryStart >= rowCount) out.linesBeforeSummary = out.lines.size();
+    return out;
+}
+
+std::optional<RecordContent> readRecord(const QString& path) {
+    const std::optional<RecordBytes> read = readRecordBytes(path);
+    if (!read) return std::nullopt;
+    return parseRecord(read->bytes, read->cutShort);
+}
+
+}  // namespace numora
