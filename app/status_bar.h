@@ -8,6 +8,7 @@ namespace numora {
 // its text centred (the hint panel), the rest plain.
 class HintStatusBar : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString panelText READ panelText WRITE setPanelText)
   public:
     static constexpr int kHeight = 19;
     static constexpr int kPanelWidth = 100;

@@ -13,6 +13,7 @@
 #include "app/window_drill_view.h"
 #include "app/window_frame.h"
 #include "drill/drill_session.h"
+#include "platform/gbk.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
 #include "platform/png_image.h"
@@ -22,49 +23,26 @@
 #include "widgets/flat_style.h"
 #include "widgets/framed_image.h"
 
+// The forms, compiled by uic.
+#include "ui_client_area.h"
+#include "ui_control_panel.h"
+#include "ui_editor_screen.h"
+#include "ui_info_screen.h"
+#include "ui_query_screen.h"
+#include "ui_training_screen.h"
+#include "ui_welcome_screen.h"
+
 namespace numora {
 
 namespace {
 
-const char* const kKai = "楷体_GB2312";
-const char* const kSong = "宋体";
-const char* const kArial = "Arial";
-
-template <class W>
-W* place(W* widget, int left, int top, int width, int height) {
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-QLabel* fixedLabel(QWidget* parent, const char* caption, int left, int top, int width, int height) {
-    auto* label = place(new QLabel(u(caption), parent), left, top, width, height);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Labels are opaque: they hide what lies under them, as the question caption hides the
-    // training panel's own caption.
-    label->setAutoFillBackground(true);
-    return label;
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::WindowText, color);
-    pal.setColor(QPalette::Text, color);
-    widget->setPalette(pal);
-}
-
-void setFaceBackground(QPlainTextEdit* memo) {
-    memo->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { border: 1px solid rgb(160,150,131);"
-                       " background: palette(button); }"));
-}
-
-QComboBox* flatComboBox(QWidget* parent, int left, int top, int width, int height) {
-    auto* box = place(new QComboBox(parent), left, top, width, height);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
+// The drop-down boxes start with no row selected, showing the text their form gives them.
+// Choosing from the list is their only completion.
+void startWithNoRowSelected(QComboBox* box) {
+    const QString text = box->currentText();
     box->setCompleter(nullptr);
-    box->setEditText(u("请选择："));
-    return box;
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
 }
 
 }  // namespace
@@ -84,15 +62,6 @@ void replaceComboItems(QComboBox* box, const QStringList& items) {
     box->addItems(items);
     box->setCurrentIndex(-1);
     box->setEditText(text);
-}
-
-QStringList rangeListEntries() {
-    return {u("1、自制题库  训练"),           u("2、20以内一步加减法  训练"),
-            u("3、20以内二步加减法  训练"),   u("4、百以内一步加减法  训练"),
-            u("5、百以内二步加减法  训练"),   u("6、万以内加减  训练"),
-            u("7、表内乘除法  训练"),         u("8、万以内乘除法  训练"),
-            u("9、万以内四则混合运算  训练"), u("10、一位数乘两位数  训练"),
-            u("11、小数加减法  训练"),        u("12、小数乘除法  训练")};
 }
 
 void AnswerEdit::keyPressEvent(QKeyEvent* event) {
@@ -136,30 +105,15 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
     XP_Form1->setGeometry(rect());
     Panel2 = XP_Form1->clientPanel();
 
-    // Children of the client panel, from the bottom of the stacking order to the top.
-    FlatPanel3 = place(new FlatPanel(Panel2), 9, 14, 429, 344);
-    FlatPanel5 = place(new FlatPanel(Panel2), 8, 14, 430, 343);
-    FlatPanel4 = place(new FlatPanel(Panel2), 8, 14, 430, 344);
-    Panel1 = place(new BevelPanel(Panel2), 3, 4, 661, 362);
-    FlatPanel2 = place(new FlatPanel(Panel2), 2, 5, 445, 362);
-    FlatPanel1 = place(new FlatPanel(Panel2), 449, 15, 211, 343);
-    StatusBar1 = place(new HintStatusBar(Panel2), 0, 373, 668, HintStatusBar::kHeight);
-    FlatPanel3->setObjectName(QStringLiteral("FlatPanel3"));
-    FlatPanel5->setObjectName(QStringLiteral("FlatPanel5"));
-    FlatPanel4->setObjectName(QStringLiteral("FlatPanel4"));
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    FlatPanel2->setObjectName(QStringLiteral("FlatPanel2"));
-    FlatPanel1->setObjectName(QStringLiteral("FlatPanel1"));
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setPanelText(u("欢迎使用！"));
-    FlatPanel3->setToolTip(u("训练查询窗口"));
-    FlatPanel5->setToolTip(u("编制题库窗口"));
-    FlatPanel4->setToolTip(u("编制题库窗口"));
-    Panel1->setToolTip(u("训练窗口"));
-    FlatPanel3->hide();
-    FlatPanel5->hide();
-    FlatPanel4->hide();
-    Panel1->hide();
+    Ui::ClientArea clientArea;
+    clientArea.setupUi(Panel2);
+    FlatPanel3 = clientArea.FlatPanel3;
+    FlatPanel5 = clientArea.FlatPanel5;
+    FlatPanel4 = clientArea.FlatPanel4;
+    Panel1 = clientArea.Panel1;
+    FlatPanel2 = clientArea.FlatPanel2;
+    FlatPanel1 = clientArea.FlatPanel1;
+    StatusBar1 = clientArea.StatusBar1;
 
     buildWelcomeScreen();
     buildControlPanel();
@@ -200,278 +154,106 @@ void TForm1::ensureHiddenScreens() {
 TForm1::~TForm1() = default;
 
 void TForm1::buildControlPanel() {
-    QWidget* p = FlatPanel1;
-    p->setToolTip(u("登陆系统窗口"));
-
-    antLabel1 = makeTitleLabel(p);
-
-    Label20 = fixedLabel(p, "训练范围:", 15, 67, 55, 17);
-    Label20->setFont(layoutFont(kArial, 11));
-    FlatComboBox1 = flatComboBox(p, 16, 80, 177, 21);
-    FlatComboBox1->setObjectName(QStringLiteral("FlatComboBox1"));
-    FlatComboBox1->addItems(rangeListEntries());
-    FlatComboBox1->setCurrentIndex(-1);
-    FlatComboBox1->setEditText(u("请选择："));
-    FlatComboBox1->setToolTip(u("选择训练范围"));
-
-    Label21 = fixedLabel(p, "训练方式:", 16, 114, 55, 17);
-    Label21->setFont(layoutFont(kArial, 11));
-    FlatComboBox2 = flatComboBox(p, 16, 128, 177, 21);
-    FlatComboBox2->setObjectName(QStringLiteral("FlatComboBox2"));
-    FlatComboBox2->addItems({u("定时训练（单位：秒）"), u("定量训练（单位：道）")});
-    FlatComboBox2->setCurrentIndex(-1);
-    FlatComboBox2->setEditText(u("请选择："));
-    FlatComboBox2->setToolTip(u("选择训练方式"));
-
-    Label22 = fixedLabel(p, "训练控制:", 19, 161, 55, 17);
-    Label22->setFont(layoutFont(kArial, 11));
-    FlatComboBox3 = flatComboBox(p, 18, 176, 121, 21);
-    FlatComboBox3->setObjectName(QStringLiteral("FlatComboBox3"));
-    FlatComboBox3->setToolTip(u("选择训练的量"));
-
-    FlatButton6 = place(new XpButton(u("自定义"), p), 150, 176, 43, 20);
-    FlatButton6->setToolTip(u("自定义训练的量"));
-    FlatButton1 = place(new XpButton(u("登    陆"), p), 24, 231, 75, 24);
-    FlatButton1->setToolTip(u("登陆系统"));
-    FlatButton7 = place(new XpButton(u("查    询"), p), 112, 231, 75, 24);
-    FlatButton7->setToolTip(u("查询训练情况"));
-    XP_Button1 = place(new XpButton(u("软件信息"), p), 24, 263, 75, 24);
-    FlatButton8 = place(new XpButton(u("自制题库"), p), 112, 263, 75, 24);
-    FlatButton8->setToolTip(u("自己编制题库"));
-    FlatButton2 = place(new XpButton(u("退    出"), p), 112, 295, 75, 24);
-    FlatButton2->setToolTip(u("退出系统"));
-    XP_Url1 = place(new XpUrl(u("网络升级"), p), 34, 299, 56, 17);
-    XP_Url1->setToolTip(u("通过网络升级软件版本"));
-
-    FlatButton6->setObjectName(QStringLiteral("FlatButton6"));
-    FlatButton1->setObjectName(QStringLiteral("FlatButton1"));
-    FlatButton7->setObjectName(QStringLiteral("FlatButton7"));
-    XP_Button1->setObjectName(QStringLiteral("XP_Button1"));
-    FlatButton8->setObjectName(QStringLiteral("FlatButton8"));
-    FlatButton2->setObjectName(QStringLiteral("FlatButton2"));
-    XP_Url1->setObjectName(QStringLiteral("XP_Url1"));
-
-    // Tab order of the panel: range, mode, amount, custom, log-in, exit, viewer, editor, info.
-    QWidget* order[] = {FlatComboBox1, FlatComboBox2, FlatComboBox3, FlatButton6, FlatButton1,
-                        FlatButton2,   FlatButton7,   FlatButton8,   XP_Button1};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    Ui::ControlPanel ui;
+    ui.setupUi(FlatPanel1);
+    applyLayoutFonts(FlatPanel1);
+    antLabel1 = ui.antLabel1;
+    setUpTitleLabel(antLabel1);
+    Label20 = ui.Label20;
+    FlatComboBox1 = ui.FlatComboBox1;
+    Label21 = ui.Label21;
+    FlatComboBox2 = ui.FlatComboBox2;
+    Label22 = ui.Label22;
+    FlatComboBox3 = ui.FlatComboBox3;
+    FlatButton6 = ui.FlatButton6;
+    FlatButton1 = ui.FlatButton1;
+    FlatButton7 = ui.FlatButton7;
+    XP_Button1 = ui.XP_Button1;
+    FlatButton8 = ui.FlatButton8;
+    FlatButton2 = ui.FlatButton2;
+    XP_Url1 = ui.XP_Url1;
+    for (QComboBox* box : {FlatComboBox1, FlatComboBox2, FlatComboBox3})
+        startWithNoRowSelected(box);
 }
 
 void TForm1::buildWelcomeScreen() {
+    Ui::WelcomeScreen ui;
+    ui.setupUi(FlatPanel2);
+    // The frame takes the colour of the face it stands on, which depends on the palette.
     FlatPanel2->setFrameColors(palette().color(QPalette::Button),
                                palette().color(QPalette::Button));
-    DsFramedImage1 = place(new FramedImage(FlatPanel2), 1, 1, 443, 360);
-    DsFramedImage1->setObjectName(QStringLiteral("DsFramedImage1"));
-    DsFramedImage1->setToolTip(u("欢迎使用！"));
+    DsFramedImage1 = ui.DsFramedImage1;
     QFile picture(QStringLiteral(":/numora/welcome.jpg"));
     if (picture.open(QIODevice::ReadOnly)) DsFramedImage1->setImage(decodeJpeg(picture.readAll()));
 }
 
 void TForm1::buildTrainingScreen() {
-    QWidget* p = Panel1;
-    Panel1->setCaption(u("开始训练"));
-
-    Label6 = fixedLabel(p, "", 76, 24, 514, 32);
-    Label6->setFont(layoutFont(kKai, 24, true));
-    Label7 = fixedLabel(p, "", 148, 64, 333, 32);
-    Label7->setFont(layoutFont(kKai, 20));
-    setTextColor(Label7, colorGreen());
-
-    FlatGroupBox1 = place(new FlatGroupBox(u("信息栏目"), p), 40, 120, 177, 209);
-    FlatGroupBox1->setToolTip(u("训练信息"));
-    struct Row {
-        QLabel** caption;
-        QRect captionRect;
-        QLabel** value;
-        QRect valueRect;
-    };
-    const Row rows[] = {
-        {&Label11, {8, 38, 76, 25}, &Label15, {101, 37, 65, 25}},
-        {&Label12, {8, 78, 76, 25}, &Label16, {100, 77, 70, 25}},
-        {&Label13, {8, 120, 76, 25}, &Label17, {100, 119, 69, 25}},
-        {&Label14, {8, 166, 76, 25}, &Label18, {100, 167, 69, 25}},
-    };
-    for (const Row& row : rows) {
-        *row.caption = new QLabel(FlatGroupBox1);
-        (*row.caption)->setGeometry(row.captionRect);
-        (*row.caption)->setFont(layoutFont(kSong, 16));
-        (*row.caption)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        (*row.caption)->setAutoFillBackground(true);
-        *row.value = new QLabel(FlatGroupBox1);
-        (*row.value)->setGeometry(row.valueRect);
-        (*row.value)->setFont(layoutFont(kSong, 16));
-        (*row.value)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setTextColor(*row.value, colorGreen());
-    }
-
-    Label4 = place(new ByteLabel(p), 264, 160, 369, 29);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label4->setAutoFillBackground(true);
-    Label4->setFont(layoutFont(kKai, 29, true));
-    setTextColor(Label4, colorBlue());
-    Label4->setBytes(QByteArray("\xCC\xE2\xC4\xBF"));  // "题目"
-    Label4->setToolTip(u("出示题目"));
-
-    Label1 = fixedLabel(p, "答案", 312, 232, 41, 17);
-    Label1->setFont(layoutFont(kSong, 14));
-
-    FlatEdit2 = place(new AnswerEdit(p), 360, 216, 89, 35);
-    FlatEdit2->setObjectName(QStringLiteral("FlatEdit2"));
-    FlatEdit2->setFont(layoutFont(kSong, 29));
-    setTextColor(FlatEdit2, colorRed());
-    FlatEdit2->setToolTip(u("输入答案"));
-    FlatEdit2->setEnabled(false);
-
-    FlatButton5 = place(new QPushButton(u("下一题"), p), 344, 256, 57, 25);
-    FlatButton5->setObjectName(QStringLiteral("FlatButton5"));
-    FlatButton5->setDefault(true);
-    FlatButton5->hide();
-
-    FlatButton3 = place(new XpButton(u("开始训练"), p), 304, 304, 105, 25);
-    FlatButton3->setObjectName(QStringLiteral("FlatButton3"));
-    FlatButton4 = place(new XpButton(u("结束训练"), p), 456, 304, 105, 25);
-    FlatButton4->setObjectName(QStringLiteral("FlatButton4"));
-    FlatButton4->setToolTip(u("结束训练"));
-
-    FlatMemo1 = place(new RecordMemo(p), 264, 128, 353, 169);
-    FlatMemo1->setObjectName(QStringLiteral("FlatMemo1"));
-    FlatMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFaceBackground(FlatMemo1);
-    FlatMemo1->hide();
+    Ui::TrainingScreen ui;
+    ui.setupUi(Panel1);
+    applyLayoutFonts(Panel1);
+    Label6 = ui.Label6;
+    Label7 = ui.Label7;
+    FlatGroupBox1 = ui.FlatGroupBox1;
+    Label11 = ui.Label11;
+    Label12 = ui.Label12;
+    Label13 = ui.Label13;
+    Label14 = ui.Label14;
+    Label15 = ui.Label15;
+    Label16 = ui.Label16;
+    Label17 = ui.Label17;
+    Label18 = ui.Label18;
+    Label4 = ui.Label4;
+    // The question is kept as the bank's bytes; the form's caption is the first one.
+    Label4->setBytes(toGbk(Label4->text()));
+    Label1 = ui.Label1;
+    FlatEdit2 = ui.FlatEdit2;
+    FlatButton5 = ui.FlatButton5;
+    FlatButton3 = ui.FlatButton3;
+    FlatButton4 = ui.FlatButton4;
+    FlatMemo1 = ui.FlatMemo1;
 }
 
 void TForm1::buildQueryScreen() {
-    QWidget* p = FlatPanel3;
-    Label8 = fixedLabel(p, "查询窗口", 96, 16, 257, 25);
-    Label8->setFont(layoutFont(kSong, 16));
-    setTextColor(Label8, colorGreen());
-    FlatMemo2 = place(new QPlainTextEdit(p), 40, 40, 329, 297);
-    FlatMemo2->setObjectName(QStringLiteral("FlatMemo2"));
-    FlatMemo2->setFont(layoutFont(kSong, 19));
-    FlatMemo2->setReadOnly(true);
-    FlatMemo2->setLineWrapMode(QPlainTextEdit::NoWrap);
-    FlatMemo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FlatMemo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FlatMemo2->setToolTip(u("训练过程"));
-    setFaceBackground(FlatMemo2);
+    Ui::QueryScreen ui;
+    ui.setupUi(FlatPanel3);
+    applyLayoutFonts(FlatPanel3);
+    Label8 = ui.Label8;
+    FlatMemo2 = ui.FlatMemo2;
 }
 
 void TForm1::buildEditorScreen() {
-    QWidget* p = FlatPanel4;
-    Label9 = fixedLabel(p, "题目", 128, 24, 73, 17);
-    Label9->setFont(layoutFont(kSong, 16));
-    Label10 = fixedLabel(p, "答案", 312, 24, 73, 17);
-    Label10->setFont(layoutFont(kSong, 16));
-
-    auto makeList = [p](int left, int width, QListView*& view, RowListModel*& model) {
-        view = place(new QListView(p), left, 48, width, 208);
-        model = new RowListModel(view);
-        view->setModel(model);
-        view->setUniformItemSizes(true);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setStyleSheet(
-            QStringLiteral("QListView { border: none; } QListView::item { height: 13px; }"));
-    };
-    makeList(56, 177, ListBox7, ListBox7Rows);
-    makeList(288, 89, ListBox8, ListBox8Rows);
-    ListBox7->setObjectName(QStringLiteral("ListBox7"));
-    ListBox8->setObjectName(QStringLiteral("ListBox8"));
-    ListBox7->setToolTip(u("题库所有题目"));
-    ListBox8->setToolTip(u("答案"));
-
-    FlatEdit6 = place(new QLineEdit(p), 56, 270, 177, 22);
-    FlatEdit6->setObjectName(QStringLiteral("FlatEdit6"));
-    FlatEdit6->setFont(layoutFont(kSong, 16));
-    FlatEdit6->setToolTip(u("当前题目"));
-    Label19 = fixedLabel(p, "=", 253, 270, 25, 25);
-    Label19->setFont(layoutFont(kSong, 19, true));
-    FlatEdit7 = place(new QLineEdit(p), 288, 270, 89, 22);
-    FlatEdit7->setObjectName(QStringLiteral("FlatEdit7"));
-    FlatEdit7->setFont(layoutFont(kSong, 16));
-    FlatEdit7->setToolTip(u("当前题目答案"));
-
-    struct Button {
-        XpButton** button;
-        const char* caption;
-        const char* hint;
-        const char* name;
-        int left;
-        int width;
-    };
-    const Button buttons[] = {
-        {&FlatButton13, "添加", "添加题目", "FlatButton13", 58, 45},
-        {&FlatButton14, "修改", "修改题目", "FlatButton14", 110, 45},
-        {&FlatButton15, "删除", "删除题目", "FlatButton15", 160, 45},
-        {&FlatButton16, "完成", "完成自制题库", "FlatButton16", 213, 45},
-        {&FlatButton17, "取消", "取消题库自制", "FlatButton17", 266, 45},
-        {&FlatButton11, "×", "添加乘号", "FlatButton11", 322, 25},
-        {&FlatButton12, "÷", "添加除号", "FlatButton12", 354, 25},
-    };
-    for (const Button& b : buttons) {
-        *b.button = place(new XpButton(u(b.caption), p), b.left, 301, b.width, 24);
-        (*b.button)->setToolTip(u(b.hint));
-        (*b.button)->setObjectName(QString::fromLatin1(b.name));
-    }
-    FlatButton14->setEnabled(false);
-    FlatButton15->setEnabled(false);
+    Ui::EditorScreen ui;
+    ui.setupUi(FlatPanel4);
+    applyLayoutFonts(FlatPanel4);
+    Label9 = ui.Label9;
+    Label10 = ui.Label10;
+    ListBox7 = ui.ListBox7;
+    ListBox8 = ui.ListBox8;
+    ListBox7Rows = new RowListModel(ListBox7);
+    ListBox7->setModel(ListBox7Rows);
+    ListBox8Rows = new RowListModel(ListBox8);
+    ListBox8->setModel(ListBox8Rows);
+    FlatEdit6 = ui.FlatEdit6;
+    Label19 = ui.Label19;
+    FlatEdit7 = ui.FlatEdit7;
+    FlatButton13 = ui.FlatButton13;
+    FlatButton14 = ui.FlatButton14;
+    FlatButton15 = ui.FlatButton15;
+    FlatButton16 = ui.FlatButton16;
+    FlatButton17 = ui.FlatButton17;
+    FlatButton11 = ui.FlatButton11;
+    FlatButton12 = ui.FlatButton12;
 }
 
 void TForm1::buildInfoScreen() {
-    QWidget* p = FlatPanel5;
-    FlatPanel7 = place(new FlatPanel(p), 3, 3, 226, 165);
-    FlatPanel7->setToolTip(u("版权申明"));
-    Image2 = place(new QLabel(FlatPanel7), 16, 16, 33, 33);
+    Ui::InfoScreen ui;
+    ui.setupUi(FlatPanel5);
+    applyLayoutFonts(FlatPanel5);
+    FlatPanel7 = ui.FlatPanel7;
+    Image2 = ui.Image2;
     Image2->setPixmap(QPixmap::fromImage(readPng(QStringLiteral(":/numora/icon32.png"))));
-    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label29 = fixedLabel(FlatPanel7, "Numora－单机版", 64, 24, 154, 24);
-
-    FlatMemo3 = place(new QPlainTextEdit(p), 232, 3, 194, 165);
-    FlatMemo3->setObjectName(QStringLiteral("FlatMemo3"));
-    FlatMemo3->setFont(layoutFont(kSong, 14));
-    setTextColor(FlatMemo3, colorGreen());
-    FlatMemo3->setReadOnly(true);
-    FlatMemo3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FlatMemo3->setToolTip(u("软件介绍"));
-    setFaceBackground(FlatMemo3);
-    const char* const lines[] = {
-        "    系统简介",
-        "",
-        "—  Numora  —",
-        "版本：网络版 V1.0 ",
-        "      单机版 V1.0",
-        "",
-        "比赛使用范围：",
-        "1、自制题库",
-        "2、20以内一步加减法",
-        "3、20以内二步加减法",
-        "4、百以内一步加减法",
-        "5、百以内二步加减法",
-        "6、万以内加减",
-        "7、表内乘除法",
-        "8、万以内乘除法",
-        "9、万以内四则混合运算",
-        "10、一位数乘两位数",
-        "11、小数加减法",
-        "12、小数乘除法",
-        "",
-        "安装要求：",
-        "Microsoft ",
-        "Windows 95及其以上版本。",
-        "",
-        "软件特色：",
-        "1、训练情况所见即所得；",
-        "2、家长、孩子可查阅训练",
-        "过程；",
-        "3、教师可自由升级题库；",
-        "4、免除家长的出题和批改",
-        "工作；",
-        "5、节省成本及纸张。",
-    };
-    QStringList text;
-    for (const char* line : lines) text << u(line);
-    FlatMemo3->setPlainText(text.join(QLatin1Char('\n')));
+    Label29 = ui.Label29;
+    FlatMemo3 = ui.FlatMemo3;
 }
 
 template <class Signal, class Sender>

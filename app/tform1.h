@@ -63,9 +63,10 @@ class AnswerEdit : public QLineEdit {
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The program's one window. It builds every control with its place, texts, hints, fonts
-// and stacking order and wires each control's event to its handler. The handlers are short
-// adapters in app/: the drill's forward to the window's drill session.
+// The program's one window. Its controls, with their places, texts, hints, fonts, colours,
+// tab and stacking order, are declared in the forms in app/forms; the window sets them up,
+// adds what a form cannot hold and wires each control's event to its handler. The handlers
+// are short adapters in app/: the drill's forward to the window's drill session.
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
@@ -224,9 +225,6 @@ class TForm1 : public QWidget {
     bool m_editorListsChanging = false;  // the editor itself is changing its lists
     bool m_hiddenScreensBuilt = false;
 };
-
-// The texts of the range list, rows 0 to 11.
-QStringList rangeListEntries();
 
 // Typing into a drop-down box selects the row whose text it matches exactly, or none; the
 // typed text stays.

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/fonts.h"
-
 namespace numora {
 
 namespace {
@@ -527,16 +525,7 @@ void TantCustomLabel::changeEvent(QEvent* event) {
     }
 }
 
-TantLabel* makeTitleLabel(QWidget* parent) {
-    auto* label = new TantLabel(parent);
-    label->setObjectName(QStringLiteral("antLabel1"));
-    label->move(48, 16);
-    label->SetCaption(QStringLiteral("登陆窗口"));
-    QFont font(debianFace(QStringLiteral("楷体_GB2312")));
-    font.setPixelSize(29);
-    font.setWeight(QFont::Normal);
-    label->setFont(font);
-
+void setUpTitleLabel(TantLabel* label) {
     TantRunTimeColorDesc* front = label->ColorFront();
     front->SetNormal(clBlack);
     front->SetSelected(clBlue);
@@ -562,7 +551,6 @@ TantLabel* makeTitleLabel(QWidget* parent) {
     label->SetAutoSize(true);
 
     label->Loaded();
-    return label;
 }
 
 }  // namespace numora

@@ -25,6 +25,7 @@ enum class TTextLayout { Top, Center, Bottom };
 // state matching Enabled.
 class TantCustomLabel : public QFrame {
     Q_OBJECT
+    Q_PROPERTY(QString caption READ Caption WRITE SetCaption)
   public:
     // Text drawing flags (the values of the Windows DrawText flags they stand for).
     static constexpr int DT_LEFT = 0x0000;
@@ -153,8 +154,8 @@ class TantLabel : public TantCustomLabel {
     using TantCustomLabel::TantCustomLabel;
 };
 
-// The title caption of the login window ("登陆窗口" at 48,16, object name "antLabel1"), already
-// Loaded().
-TantLabel* makeTitleLabel(QWidget* parent);
+// Gives the login window's title caption the state colours, cursors and underlines a form
+// cannot hold, then calls Loaded(). Its place, caption and font come from the form.
+void setUpTitleLabel(TantLabel* label);
 
 }  // namespace numora

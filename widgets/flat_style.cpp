@@ -26,6 +26,19 @@ QFont layoutFont(const char* family, int pixelHeight, bool bold) {
     return font;
 }
 
+void applyLayoutFonts(QWidget* root) {
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : widgets) {
+        const QVariant spec = widget->property("layoutFont");
+        if (!spec.isValid()) continue;
+        const QStringList parts = spec.toString().split(QLatin1Char(','));
+        const QByteArray family = parts.value(0).toUtf8();
+        const bool bold = parts.value(2) == QLatin1String("bold");
+        widget->setFont(layoutFont(family.constData(), parts.value(1).toInt(), bold));
+    }
+}
+
 FlatPanel::FlatPanel(QWidget* parent) : QWidget(parent) {}
 
 void FlatPanel::setFrameColors(const QColor& highlight, const QColor& shadow) {
@@ -73,8 +86,7 @@ void BevelPanel::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, m_caption);
 }
 
-FlatGroupBox::FlatGroupBox(const QString& caption, QWidget* parent)
-    : QWidget(parent), m_caption(caption) {}
+FlatGroupBox::FlatGroupBox(QWidget* parent) : QWidget(parent) {}
 
 void FlatGroupBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -89,7 +101,7 @@ void FlatGroupBox::paintEvent(QPaintEvent*) {
     p.drawText(textRect, Qt::AlignCenter, m_caption);
 }
 
-XpButton::XpButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+XpButton::XpButton(QWidget* parent) : QPushButton(parent) {
     setStyleSheet(QStringLiteral(
         "QPushButton { border: 1px solid rgb(0,60,116); border-radius: 3px;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:0.85 #ecebe6,"
@@ -102,7 +114,7 @@ XpButton::XpButton(const QString& caption, QWidget* parent) : QPushButton(captio
         " background: rgb(245,244,234); }"));
 }
 
-XpUrl::XpUrl(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
+XpUrl::XpUrl(QWidget* parent) : QLabel(parent) {
     QFont f = font();
     f.setUnderline(true);
     setFont(f);

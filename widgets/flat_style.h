@@ -38,6 +38,11 @@ QString flatControlStyleSheet();
 // A font by the layout's name and character height in pixels, drawn with its Debian face.
 QFont layoutFont(const char* family, int pixelHeight, bool bold = false);
 
+// Forms name fonts in pixels, which Designer's font property cannot: a widget's
+// "layoutFont" property holds "family,pixels" or "family,pixels,bold". Gives root and every
+// widget below it that has one that font.
+void applyLayoutFonts(QWidget* root);
+
 // A panel with a one-pixel frame (top and left in the highlight colour, bottom and right in
 // the shadow colour) that fills itself with its parent's colour, so it hides what lies
 // below it in the stacking order.
@@ -60,6 +65,7 @@ class FlatPanel : public QWidget {
 // A panel with a lowered outer and a raised inner bevel, and a centred caption.
 class BevelPanel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
   public:
     explicit BevelPanel(QWidget* parent = nullptr);
     void setCaption(const QString& caption) {
@@ -78,9 +84,14 @@ class BevelPanel : public QWidget {
 // A group box with a flat frame and its caption on the top edge.
 class FlatGroupBox : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
   public:
-    explicit FlatGroupBox(const QString& caption, QWidget* parent = nullptr);
+    explicit FlatGroupBox(QWidget* parent = nullptr);
     QString caption() const { return m_caption; }
+    void setCaption(const QString& caption) {
+        m_caption = caption;
+        update();
+    }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,7 +104,7 @@ class FlatGroupBox : public QWidget {
 class XpButton : public QPushButton {
     Q_OBJECT
   public:
-    explicit XpButton(const QString& caption, QWidget* parent = nullptr);
+    explicit XpButton(QWidget* parent = nullptr);
 };
 
 // The web link label: underlined, red with a hand cursor under the mouse, purple once
@@ -101,7 +112,7 @@ class XpButton : public QPushButton {
 class XpUrl : public QLabel {
     Q_OBJECT
   public:
-    explicit XpUrl(const QString& caption, QWidget* parent = nullptr);
+    explicit XpUrl(QWidget* parent = nullptr);
     bool used() const { return m_used; }
     bool hovered() const { return m_hovered; }
     QColor textColor() const;

@@ -12,6 +12,11 @@
     e2e_check.py screen SHOT LEFT TOP NAME
         check pixels of a root-window screenshot; LEFT, TOP = the window's origin;
         NAME is welcome, training, record or query
+    e2e_check.py point CONTROL [centre|arrow]
+        print "X Y", the point of a control relative to the window's origin, from the
+        forms in app/forms: its centre, or its drop-down arrow (8 pixels in from the right)
+    e2e_check.py size CONTROL
+        print "WIDTH HEIGHT" of a control, from the forms
 
 KIND is how one answer is typed: right (the bank's answer), wrong (the answer plus one)
 or padded (the right answer with ".0" added, which the record shows without it).
@@ -21,6 +26,8 @@ Every check prints a PASS or FAIL line; the exit status is the number of failure
 import re
 import subprocess
 import sys
+import xml.etree.ElementTree as ET
+from pathlib import Path
 
 # The fixture banks: (question, answer) rows. Answers are whole numbers.
 BANKS = {
@@ -143,6 +150,58 @@ def check_bank(data_dir, question, answer):
 
 
 # --------------------------------------------------------------------------
+# Places of the controls, read from the forms
+
+SOURCE = Path(__file__).resolve().parents[2]
+
+
+def form_places():
+    """Each control's parent and place inside it, as the forms in app/forms declare them."""
+    places = {}
+
+    def walk(widget, parent):
+        name = widget.get("name")
+        rect = widget.find("./property[@name='geometry']/rect")
+        # A screen form's own widget is placed by the client area's form, which names it.
+        if parent is not None and rect is not None:
+            places[name] = (parent, *(int(rect.find(k).text) for k in ("x", "y", "width", "height")))
+        for child in widget.findall("widget"):
+            walk(child, name)
+
+    for path in sorted((SOURCE / "app" / "forms").glob("*.ui")):
+        walk(ET.parse(path).getroot().find("widget"), None)
+    return places
+
+
+def client_origin():
+    """Where the client area starts in the window: the frame's border and caption bar."""
+    header = (SOURCE / "app" / "window_frame.h").read_text(encoding="utf-8")
+    border = int(re.search(r"kBorder = (\d+);", header).group(1))
+    caption = int(re.search(r"kCaptionHeight = (\d+);", header).group(1))
+    return border, caption
+
+
+def window_rect(name, places=None):
+    """(x, y, width, height) of a control relative to the window's origin."""
+    places = places or form_places()
+    parent, x, y, w, h = places[name]
+    while parent in places:
+        parent, px, py, _w, _h = places[parent]
+        x, y = x + px, y + py
+    if parent != "Panel2":
+        raise SystemExit(f"{name} is not inside the client area's form")
+    left, top = client_origin()
+    return x + left, y + top, w, h
+
+
+def control_point(name, where="centre"):
+    x, y, w, h = window_rect(name)
+    if where == "arrow":
+        return x + w - 8, y + h // 2
+    return x + w // 2, y + h // 2
+
+
+# --------------------------------------------------------------------------
 # Screenshots
 
 
@@ -167,9 +226,12 @@ class Shot:
 CREAM = (248, 246, 230)
 # Points of the welcome picture's sky, away from clouds, stars and the sun.
 SKY_POINTS = [(30, 110), (100, 60), (60, 150), (150, 130)]
-TITLE_RECT = (82, 57, 360, 32)           # left part of Label6, over the welcome picture
-RECORD_MEMO_RECT = (270, 161, 353, 169)  # FlatMemo1, the record after a drill
-QUERY_MEMO_RECT = (52, 83, 329, 297)     # FlatMemo2, the query screen's text box
+
+def title_rect():
+    """The part of Label6 that lies over the welcome picture."""
+    x, y, w, h = window_rect("Label6")
+    px, _py, pw, _ph = window_rect("DsFramedImage1")
+    return x, y, min(x + w, px + pw) - x, h
 
 
 def is_sky(p):
@@ -216,15 +278,17 @@ def check_screen(path, left, top, name):
         return
     report(not sky, f"welcome picture hidden on the {name} screen", f"sky still at {sky}")
     if name == "training":
-        dark = shot.count(*TITLE_RECT, is_dark)
+        dark = shot.count(*title_rect(), is_dark)
         report(dark >= 500, "training screen's title text drawn in the title area", f"{dark} dark pixels")
     elif name == "record":
-        check_box(shot, RECORD_MEMO_RECT, "record")
-        dark = shot.count(*RECORD_MEMO_RECT, is_dark)
+        memo = window_rect("FlatMemo1")
+        check_box(shot, memo, "record")
+        dark = shot.count(*memo, is_dark)
         report(dark >= 300, "record text shown after the drill", f"{dark} dark pixels")
     elif name == "query":
-        check_box(shot, QUERY_MEMO_RECT, "query screen's")
-        x, y, w, h = QUERY_MEMO_RECT
+        memo = window_rect("FlatMemo2")
+        check_box(shot, memo, "query screen's")
+        x, y, w, h = memo
         inside = [xy for xy in SKY_POINTS if x < xy[0] < x + w and y < xy[1] < y + h]
         covered = [shot.pixel(*xy) for xy in inside]
         report(inside and all(is_light_grey(p) for p in covered),
@@ -256,6 +320,10 @@ def main(argv):
         global prefix
         prefix = args[0].rsplit("/", 1)[-1] + ": "
         check_screen(args[0], int(args[1]), int(args[2]), args[3])
+    elif command == "point":
+        print(*control_point(*args))
+    elif command == "size":
+        print(*window_rect(args[0])[2:])
     else:
         raise SystemExit(__doc__)
     return min(failures, 100)

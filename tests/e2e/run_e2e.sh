@@ -219,26 +219,33 @@ abort_run() {  # ends the program of a run that cannot go on
   return 1
 }
 
-# Window offsets (window origin + client panel (3,29) + the control's place).
-RANGE_ARROW="637 134"    # FlatComboBox1 (16,80,177x21) in FlatPanel1 (449,15): right end
-MODE_ARROW="637 182"     # FlatComboBox2 (16,128,177x21)
-CUSTOM_BUTTON="623 230"  # FlatButton6 (150,176,43x20)
-LOGIN_BUTTON="513 287"   # FlatButton1 (24,231,75x24)
-VIEWER_BUTTON="601 287"  # FlatButton7 (112,231,75x24)
-EDITOR_BUTTON="601 319"  # FlatButton8 (112,263,75x24)
-EXIT_BUTTON="601 351"    # FlatButton2 (112,295,75x24)
-START_BUTTON="362 349"   # FlatButton3 (304,304,105x25) in Panel1 (3,4)
-END_BUTTON="514 349"     # FlatButton4 (456,304,105x25)
-QUESTION_FIELD="155 324" # FlatEdit6 (56,270,177x22) in FlatPanel4 (8,14)
-ANSWER_FIELD="343 324"   # FlatEdit7 (288,270,89x22)
-ADD_BUTTON="91 356"      # FlatButton13 (58,301,45x24)
-FINISH_BUTTON="246 356"  # FlatButton16 (213,301,45x24)
+# Points of the controls relative to the window's origin, from the forms in app/forms.
+place() {  # place VARIABLE COMMAND CONTROL [WHERE]
+  local value
+  value=$(python3 "$check_py" "$2" "$3" ${4:-}) || { fail "the forms place $3"; exit 1; }
+  printf -v "$1" '%s' "$value"
+}
+place RANGE_ARROW point FlatComboBox1 arrow
+place MODE_ARROW point FlatComboBox2 arrow
+place CUSTOM_BUTTON point FlatButton6
+place LOGIN_BUTTON point FlatButton1
+place VIEWER_BUTTON point FlatButton7
+place EDITOR_BUTTON point FlatButton8
+place EXIT_BUTTON point FlatButton2
+place START_BUTTON point FlatButton3
+place END_BUTTON point FlatButton4
+place QUESTION_FIELD point FlatEdit6
+place ANSWER_FIELD point FlatEdit7
+place ADD_BUTTON point FlatButton13
+place FINISH_BUTTON point FlatButton16
+place LIST_SIZE size FlatComboBox1
+LIST_WIDTH=${LIST_SIZE% *}  # the drop-down lists open as wide as their boxes
 
 popup_geometry() {  # prints the geometry (--shell, prefix P_) of an open drop-down list
   local id
   for id in $(xdotool search --onlyvisible --classname '^Train$' 2>/dev/null); do
     [ "$id" = "$win" ] && continue
-    xdotool getwindowgeometry --shell --prefix P_ "$id" | grep -q '^P_WIDTH=177$' || continue
+    xdotool getwindowgeometry --shell --prefix P_ "$id" | grep -q "^P_WIDTH=$LIST_WIDTH\$" || continue
     xdotool getwindowgeometry --shell --prefix P_ "$id"
     return 0
   done

@@ -11,6 +11,7 @@
 
 #include "widgets/ant_desc.h"
 #include "widgets/ant_label.h"
+#include "widgets/flat_style.h"
 
 namespace numora {
 namespace {
@@ -660,13 +661,13 @@ TEST(AntLabel, RenderedMnemonicIsUnderlined) {
 // ---------------------------------------------------------------- the program's instance
 
 TEST(AntLabel, TitleLabelIsSizedToItsCaption) {
+    // The form gives the title its caption and font; the set-up adds the rest and sizes it.
     QWidget host;
-    TantLabel* label = makeTitleLabel(&host);
-    EXPECT_EQ(label->parentWidget(), &host);
-    EXPECT_EQ(label->objectName(), QStringLiteral("antLabel1"));
+    auto* label = new TantLabel(&host);
+    label->setProperty("caption", QStringLiteral("登陆窗口"));
+    label->setFont(layoutFont("楷体_GB2312", 29));
+    setUpTitleLabel(label);
     EXPECT_EQ(label->Caption(), QStringLiteral("登陆窗口"));
-    EXPECT_EQ(label->font().pixelSize(), 29);
-    EXPECT_EQ(label->pos(), QPoint(48, 16));
     const QSize text = textSize(label->font(), QStringLiteral("登陆窗口"));
     EXPECT_EQ(label->size(), text + QSize(1, 1));
     EXPECT_EQ(label->State(), S::Normal);

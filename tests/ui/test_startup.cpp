@@ -18,6 +18,7 @@
 #include "app/window_frame.h"
 #include "drill/drill_state.h"
 #include "platform/text.h"
+#include "ui/form_layout.h"
 #include "ui/ui_support.h"
 #include "widgets/ant_label.h"
 #include "widgets/flat_style.h"
@@ -213,12 +214,13 @@ TEST(WindowFrameGeometry, ResizedGeometryFollowsEdgesAndKeepsMinimum) {
 
 // The screens keep their places; only the status bar follows the bottom edge and width.
 void expectScreensInPlace(TForm1& form) {
-    EXPECT_EQ(form.FlatPanel3->geometry(), QRect(9, 14, 429, 344));
-    EXPECT_EQ(form.FlatPanel5->geometry(), QRect(8, 14, 430, 343));
-    EXPECT_EQ(form.FlatPanel4->geometry(), QRect(8, 14, 430, 344));
-    EXPECT_EQ(form.Panel1->geometry(), QRect(3, 4, 661, 362));
-    EXPECT_EQ(form.FlatPanel2->geometry(), QRect(2, 5, 445, 362));
-    EXPECT_EQ(form.FlatPanel1->geometry(), QRect(449, 15, 211, 343));
+    for (QWidget* screen :
+         {static_cast<QWidget*>(form.FlatPanel3), static_cast<QWidget*>(form.FlatPanel5),
+          static_cast<QWidget*>(form.FlatPanel4), static_cast<QWidget*>(form.Panel1),
+          static_cast<QWidget*>(form.FlatPanel2), static_cast<QWidget*>(form.FlatPanel1)}) {
+        SCOPED_TRACE(screen->objectName().toStdString());
+        EXPECT_EQ(screen->geometry(), test::formRect(screen->objectName()));
+    }
 }
 
 TEST_F(StartupTest, ResizeMovesOnlyTheStatusBar) {
@@ -289,7 +291,7 @@ TEST_F(StartupTest, ScreensStackAndShowAsLaidOut) {
     EXPECT_EQ(stacking, expected);
 
     expectScreensInPlace(*form);
-    EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 373, 668, 19));
+    EXPECT_EQ(form->StatusBar1->geometry(), test::formRect(QStringLiteral("StatusBar1")));
     EXPECT_TRUE(form->FlatPanel3->isHidden());
     EXPECT_TRUE(form->FlatPanel5->isHidden());
     EXPECT_TRUE(form->FlatPanel4->isHidden());
@@ -305,7 +307,7 @@ TEST_F(StartupTest, ScreensStackAndShowAsLaidOut) {
 TEST_F(StartupTest, WelcomePictureIsDecodedAndCentredInTheFrame) {
     FramedImage* image = form->DsFramedImage1;
     EXPECT_EQ(image->parentWidget(), form->FlatPanel2);
-    EXPECT_EQ(image->geometry(), QRect(1, 1, 443, 360));
+    EXPECT_EQ(image->geometry(), test::formRect(QStringLiteral("DsFramedImage1")));
     ASSERT_FALSE(image->image().isNull());
     EXPECT_EQ(image->image().size(), QSize(500, 401));
 
@@ -340,40 +342,37 @@ TEST_F(StartupTest, ControlPanelPlacesCaptionsAndHints) {
     struct Control {
         const char* name;
         QWidget* widget;
-        QPoint pos;
-        QSize size;  // empty: not checked
         const char* caption;
         const char* hint;
     };
     TForm1& f = *form;
     const Control controls[] = {
-        {"Label20", f.Label20, {15, 67}, {55, 17}, "训练范围:", ""},
-        {"FlatComboBox1", f.FlatComboBox1, {16, 80}, {177, 21}, "请选择：", "选择训练范围"},
-        {"Label21", f.Label21, {16, 114}, {}, "训练方式:", ""},
-        {"FlatComboBox2", f.FlatComboBox2, {16, 128}, {177, 21}, "请选择：", "选择训练方式"},
-        {"Label22", f.Label22, {19, 161}, {}, "训练控制:", ""},
-        {"FlatComboBox3", f.FlatComboBox3, {18, 176}, {121, 21}, "请选择：", "选择训练的量"},
-        {"FlatButton6", f.FlatButton6, {150, 176}, {43, 20}, "自定义", "自定义训练的量"},
-        {"FlatButton1", f.FlatButton1, {24, 231}, {75, 24}, "登    陆", "登陆系统"},
-        {"FlatButton7", f.FlatButton7, {112, 231}, {}, "查    询", "查询训练情况"},
-        {"XP_Button1", f.XP_Button1, {24, 263}, {}, "软件信息", ""},
-        {"FlatButton8", f.FlatButton8, {112, 263}, {}, "自制题库", "自己编制题库"},
-        {"FlatButton2", f.FlatButton2, {112, 295}, {}, "退    出", "退出系统"},
-        {"XP_Url1", f.XP_Url1, {34, 299}, {56, 17}, "网络升级", "通过网络升级软件版本"},
+        {"Label20", f.Label20, "训练范围:", ""},
+        {"FlatComboBox1", f.FlatComboBox1, "请选择：", "选择训练范围"},
+        {"Label21", f.Label21, "训练方式:", ""},
+        {"FlatComboBox2", f.FlatComboBox2, "请选择：", "选择训练方式"},
+        {"Label22", f.Label22, "训练控制:", ""},
+        {"FlatComboBox3", f.FlatComboBox3, "请选择：", "选择训练的量"},
+        {"FlatButton6", f.FlatButton6, "自定义", "自定义训练的量"},
+        {"FlatButton1", f.FlatButton1, "登    陆", "登陆系统"},
+        {"FlatButton7", f.FlatButton7, "查    询", "查询训练情况"},
+        {"XP_Button1", f.XP_Button1, "软件信息", ""},
+        {"FlatButton8", f.FlatButton8, "自制题库", "自己编制题库"},
+        {"FlatButton2", f.FlatButton2, "退    出", "退出系统"},
+        {"XP_Url1", f.XP_Url1, "网络升级", "通过网络升级软件版本"},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.widget, nullptr);
         EXPECT_EQ(c.widget->parentWidget(), f.FlatPanel1);
-        EXPECT_EQ(c.widget->pos(), c.pos);
-        if (!c.size.isEmpty()) EXPECT_EQ(c.widget->size(), c.size);
+        EXPECT_EQ(c.widget->geometry(), test::formRect(QString::fromLatin1(c.name)));
         EXPECT_EQ(captionOf(c.widget).toStdString(), std::string(c.caption));
         EXPECT_EQ(c.widget->toolTip().toStdString(), std::string(c.hint));
         EXPECT_TRUE(c.widget->isEnabled());
         EXPECT_FALSE(c.widget->isHidden());
     }
     EXPECT_EQ(f.antLabel1->parentWidget(), f.FlatPanel1);
-    EXPECT_EQ(f.antLabel1->pos(), QPoint(48, 16));
+    EXPECT_EQ(f.antLabel1->geometry(), test::formRect(QStringLiteral("antLabel1")));
     EXPECT_EQ(f.antLabel1->Caption().toStdString(), std::string("登陆窗口"));
 }
 
