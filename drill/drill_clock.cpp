@@ -58,9 +58,7 @@ void TForm1::saveRecord() {
     if (m_recordSaved) return;
     DrillState& s = drillState();
     // A record that another run wrote since start-up is never replaced.
-    const QString path = freeRecordPath(s.RecordPath);
-    writeRowsFile(path, FlatMemo1->lines());
-    s.RecordPath = path;
+    s.RecordPath = saveRecordFile(s.RecordPath, FlatMemo1->lines());
     m_recordSaved = true;
 }
 
