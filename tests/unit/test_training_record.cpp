@@ -164,25 +164,26 @@ TEST(RecordSave, NeverReplacesOrWritesThroughWhatIsThere) {
     EXPECT_EQ(jobEntries(base).size(), 5) << jobEntries(base).join(' ').toStdString();
 }
 
-TEST(RecordSave, FailuresNameTheRecordAndLeaveNothing) {
+TEST(RecordSave, MissingJobFolderNamesTheRecord) {
     TempBase base;
     const QString record = base.file(recordName("2003-5-12", 1));
     EXPECT_EQ(test::errorOf([&] { saveRecordFile(record, {"x"}); }),
-              QStringLiteral("Cannot create file ") + record)
-        << "missing job folder";
+              QStringLiteral("Cannot create file ") + record);
     EXPECT_FALSE(base.exists(QStringLiteral("job")));
+}
 
-    if (geteuid() != 0) {
-        base.mkdir(QStringLiteral("job"));
-        const QString job = base.file(QStringLiteral("job"));
-        QFile::setPermissions(job, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        EXPECT_EQ(test::errorOf([&] { saveRecordFile(record, {"x"}); }),
-                  QStringLiteral("Cannot create file ") + record)
-            << "read-only job folder";
-        QFile::setPermissions(
-            job, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        EXPECT_TRUE(jobEntries(base).isEmpty());
-    }
+TEST(RecordSave, ReadOnlyJobFolderNamesTheRecordAndLeavesNothing) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    TempBase base;
+    base.mkdir(QStringLiteral("job"));
+    const QString job = base.file(QStringLiteral("job"));
+    const QString record = base.file(recordName("2003-5-12", 1));
+    QFile::setPermissions(job, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString error = test::errorOf([&] { saveRecordFile(record, {"x"}); });
+    QFile::setPermissions(job,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(error, QStringLiteral("Cannot create file ") + record);
+    EXPECT_TRUE(jobEntries(base).isEmpty());
 }
 
 // Runs that save at the same moment under the same name: each keeps its own record under a
