@@ -1,8 +1,8 @@
 // The editor's rows: a bank file's content followed by a run of add, change, delete and read
 // operations, checked step by step against a plain list that does what the editor's list
 // does at its edges.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "files/editable_rows.h"
