@@ -131,6 +131,7 @@ TEST(TextRowsRead, LimitReadsOneByteMoreAtMost) {
     TempBase base;
     base.write(QStringLiteral("ten"), "0123456789");
     base.write(QStringLiteral("empty"), "");
+    base.write(QStringLiteral("2003-5-12-第1次.xl"), "0123456789");
     ASSERT_TRUE(QFile::link(base.file(QStringLiteral("ten")), base.file(QStringLiteral("link"))));
     struct Case {
         const char* file;
