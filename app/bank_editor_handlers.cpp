@@ -7,6 +7,7 @@
 #include "files/text_rows.h"
 #include "platform/gbk.h"
 #include "platform/text.h"
+#include "tools/editor_input.h"
 #include "tools/row_list_model.h"
 #include "widgets/flat_style.h"
 
@@ -49,8 +50,8 @@ void TForm1::FlatButton8Click() {
     ListBox8Rows->clear();
     // Questions first here: a missing make.da leaves the questions on show.
     const QString& base = m_session->state().BaseDir;
-    ListBox7Rows->setRows(readRowsFile(joinPath(base, kSelfMadeQuestions)));
-    ListBox8Rows->setRows(readRowsFile(joinPath(base, kSelfMadeAnswers)));
+    ListBox7Rows->setContent(readFileBytes(joinPath(base, kSelfMadeQuestions)));
+    ListBox8Rows->setContent(readFileBytes(joinPath(base, kSelfMadeAnswers)));
 }
 
 void TForm1::selectEditorRow(QListView* list) {
@@ -79,12 +80,14 @@ void TForm1::FlatButton12Click() {
 }
 
 void TForm1::FlatButton13Click() {
+    if (refuseLineBreaks(dialogs(), FlatEdit6->text(), FlatEdit7->text())) return;
     const ListsChanging changing(m_editorListsChanging);
     ListBox7Rows->add(toGbk(FlatEdit6->text()));
     ListBox8Rows->add(toGbk(FlatEdit7->text()));
 }
 
 void TForm1::FlatButton14Click() {
+    if (refuseLineBreaks(dialogs(), FlatEdit6->text(), FlatEdit7->text())) return;
     const int i = m_session->state().EditorIndex;
     const ListsChanging changing(m_editorListsChanging);
     ListBox7Rows->replace(i, toGbk(FlatEdit6->text()));
@@ -103,8 +106,8 @@ void TForm1::FlatButton16Click() {
         ModalResult::Yes)
         return;
     const QString& base = m_session->state().BaseDir;
-    writeRowsFile(joinPath(base, kSelfMadeQuestions), ListBox7Rows->rows());
-    writeRowsFile(joinPath(base, kSelfMadeAnswers), ListBox8Rows->rows());
+    writeFileAtomically(joinPath(base, kSelfMadeQuestions), ListBox7Rows->fileBytes());
+    writeFileAtomically(joinPath(base, kSelfMadeAnswers), ListBox8Rows->fileBytes());
     FlatPanel4->hide();
 }
 

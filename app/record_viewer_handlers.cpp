@@ -19,10 +19,7 @@ void TForm1::FlatButton7Click() {
         const QString path = OpenDialog1.fileName;
         FlatMemo2->clear();
         Label8->setText(QFileInfo(path).fileName());
-        const QFileInfo info(path);
-        if (info.isFile() && info.size() > kViewerMaxBytes)
-            throw AppError(u("Text exceeds memo capacity"));
-        const QByteArray bytes = readFileBytes(path);
+        const QByteArray bytes = readFileBytes(path, kViewerMaxBytes);
         if (bytes.size() > kViewerMaxBytes) throw AppError(u("Text exceeds memo capacity"));
         FlatMemo2->setPlainText(viewerText(bytes));
         FlatPanel2->hide();

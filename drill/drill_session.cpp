@@ -233,9 +233,7 @@ void DrillSession::finishRecord() {
 void DrillSession::saveRecord() {
     if (m_recordSaved) return;
     // A record that another run wrote since start-up is never replaced.
-    const QString path = freeRecordPath(m_state.RecordPath);
-    writeRowsFile(path, m_view.recordLines());
-    m_state.RecordPath = path;
+    m_state.RecordPath = saveRecordFile(m_state.RecordPath, m_view.recordLines());
     m_recordSaved = true;
 }
 

@@ -1,40 +1,22 @@
 #include "files/text_rows.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <limits>
 
 #include "platform/app_error.h"
 
 namespace numora {
 
-namespace {
-
-// Calls onRow(offset, length) for each row of the content.
-template <class Emit>
-void scanRows(const QByteArray& content, Emit onRow) {
-    const char* data = content.constData();
-    qsizetype end = content.indexOf('\0');
-    if (end < 0) end = content.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < end) {
-        const char c = data[i];
-        if (c == '\r' || c == '\n') {
-            onRow(start, i - start);
-            i += (c == '\r' && i + 1 < end && data[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < end) onRow(start, end - start);
-}
-
-}  // namespace
-
 Rows splitRows(const QByteArray& content) {
     Rows rows;
-    scanRows(content, [&](qsizetype offset, qsizetype length) {
+    scanRows(content, [&](qsizetype offset, qsizetype length, qsizetype) {
         rows.append(QByteArray(content.constData() + offset, length));
     });
     return rows;
@@ -44,7 +26,7 @@ QList<RowSpan> splitRowSpans(const QByteArray& content) {
     QList<RowSpan> spans;
     // At most one row per line end, plus the last: one allocation for the whole list.
     spans.reserve(content.count('\n') + content.count('\r') + 1);
-    scanRows(content, [&](qsizetype offset, qsizetype length) {
+    scanRows(content, [&](qsizetype offset, qsizetype length, qsizetype) {
         spans.append(RowSpan{offset, length});
     });
     return spans;
@@ -62,11 +44,59 @@ QByteArray joinRows(const Rows& rows) {
     return out;
 }
 
-QByteArray readFileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw AppError::cannotOpenFile(path);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw AppError::cannotOpenFile(path);
+namespace {
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
+
+}  // namespace
+
+QByteArray readFileBytes(const QString& path, qint64 limit) {
+    const QByteArray native = QFile::encodeName(path);
+    // Looking first keeps a device from even being opened (opening some has effects);
+    // O_NONBLOCK keeps a pipe put there meanwhile from blocking the open, and fstat on the
+    // open descriptor is what decides.
+    struct stat before;
+    if (::stat(native.constData(), &before) != 0 || !S_ISREG(before.st_mode))
+        throw AppError::cannotOpenFile(path);
+    const Descriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw AppError::cannotOpenFile(path);
+
+    const qint64 cap = limit >= 0 ? limit + 1 : std::numeric_limits<qsizetype>::max() / 2;
+    // The size is only a hint: the file may grow or shrink while it is read. Asking for
+    // one byte more than it claims shows the end without a second allocation.
+    qint64 wanted = std::min<qint64>(info.st_size + 1, cap);
+    QByteArray bytes(static_cast<qsizetype>(std::max<qint64>(wanted, 1)), Qt::Uninitialized);
+    qint64 got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got >= cap) break;
+            const qint64 grown = std::min<qint64>(cap, got + std::max<qint64>(got / 2, 65536));
+            bytes.resize(static_cast<qsizetype>(grown));
+        }
+        const ssize_t n =
+            ::read(fd.get(), bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw AppError::cannotOpenFile(path);
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    bytes.resize(static_cast<qsizetype>(got));
     return bytes;
 }
 

@@ -20,11 +20,38 @@ struct RowSpan {
 };
 QList<RowSpan> splitRowSpans(const QByteArray& content);
 
+// Calls onRow(offset, length, next) for each row of the content by the rules of splitRows;
+// next is where the row after it starts (past its line end).
+template <class OnRow>
+void scanRows(const QByteArray& content, OnRow onRow) {
+    const char* data = content.constData();
+    qsizetype end = content.indexOf('\0');
+    if (end < 0) end = content.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < end) {
+        const char c = data[i];
+        if (c == '\r' || c == '\n') {
+            const qsizetype next =
+                (c == '\r' && i + 1 < end && data[i + 1] == '\n') ? i + 2 : i + 1;
+            onRow(start, i - start, next);
+            i = next;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < end) onRow(start, end - start, end);
+}
+
 // Every row followed by CR LF, the last one included; no rows give no bytes.
 QByteArray joinRows(const Rows& rows);
 
-// Reads a whole file; throws "Cannot open file <path>" when it cannot be opened or read.
-QByteArray readFileBytes(const QString& path);
+// Reads a whole regular file; throws "Cannot open file <path>" when it cannot be opened or
+// read, or when the path names anything but a regular file (a pipe, a device, a socket, a
+// folder): those could block or never end. With a limit, reads at most limit + 1 bytes, so
+// the caller sees that the file is too large without the file being read whole.
+QByteArray readFileBytes(const QString& path, qint64 limit = -1);
 
 // Reads a whole file into rows (splitRows); throws "Cannot open file <path>".
 Rows readRowsFile(const QString& path);

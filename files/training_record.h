@@ -16,9 +16,18 @@ QString recordDateText(const QDate& date);
 QString chooseRecordPath(const QString& baseDir, const QDate& date);
 
 // The first free name of the same day numbered from the given path's number on; the path
-// itself when no file of that name exists. Used at save time so that a record written by
-// another run since start-up is never replaced.
+// itself when nothing of that name exists. Any entry counts as taken: a file, a folder, a
+// symbolic link even when it points nowhere. A hint only: saveRecordFile decides.
 QString freeRecordPath(const QString& recordPath);
+
+// Saves a record under the first free name of the same day numbered from the given path's
+// number on, and returns the name used. The lines are written whole to a temporary file in
+// the same folder, which is then linked to the name in one step that fails when anything
+// has that name; the next number is then tried. So no other record, file or link is ever
+// replaced or written through, and two runs saving at once keep a record each. The
+// temporary file is gone afterwards, whatever happened. Throws "Cannot create file <name>"
+// (the name being tried) when the folder is missing or not writable or the write fails.
+QString saveRecordFile(const QString& recordPath, const Rows& lines);
 
 // "第<n>题    <question><answer>    √" (or "×"), GBK bytes; the question row is copied as
 // it is and the answer is written by the number rule.

@@ -1,13 +1,38 @@
 #include "test_support.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 
 #include "platform/app_error.h"
 #include "platform/gbk.h"
 
 namespace numora::test {
+
+QString makeFifo(const TempBase& base, const QString& relative) {
+    const QString path = base.file(relative);
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+QString makeSocketFile(const TempBase& base, const QString& relative) {
+    const QString path = base.file(relative);
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (native.size() >= static_cast<qsizetype>(sizeof(address.sun_path))) return {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return {};
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);  // the socket file stays in the folder
+    return bound ? path : QString();
+}
 
 QString errorOf(const std::function<void()>& f) {
     try {

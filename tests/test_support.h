@@ -22,6 +22,11 @@ class TempBase {
     QTemporaryDir m_dir;
 };
 
+// Special files inside the folder: a named pipe, and a bound (listening-less) Unix socket.
+// Each returns its path, or an empty string when the system refuses to make one.
+QString makeFifo(const TempBase& base, const QString& relative);
+QString makeSocketFile(const TempBase& base, const QString& relative);
+
 // The source tree's root (set by CTest), for tests that read shipped data.
 QString sourceDir();
 

@@ -6,41 +6,48 @@
 namespace numora {
 
 int RowListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.count());
 }
 
 QVariant RowListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    if (role == Qt::DisplayRole) return fromGbk(m_rows[index.row()]);
+    if (!index.isValid() || index.row() >= m_rows.count()) return {};
+    if (role == Qt::DisplayRole) return fromGbk(m_rows.at(index.row()));
     return {};
 }
 
-void RowListModel::setRows(Rows rows) {
+void RowListModel::setRows(const Rows& rows) {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows.setRows(rows);
     endResetModel();
 }
 
-const QByteArray& RowListModel::row(qsizetype i) const {
-    if (i < 0 || i >= m_rows.size()) throw AppError::listIndexOutOfBounds(i);
-    return m_rows[i];
+void RowListModel::setContent(const QByteArray& fileContent) {
+    beginResetModel();
+    m_rows.setContent(fileContent);
+    endResetModel();
+}
+
+void RowListModel::clear() {
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
 }
 
 void RowListModel::add(const QByteArray& text) {
-    const int at = static_cast<int>(m_rows.size());
+    const int at = static_cast<int>(m_rows.count());
     beginInsertRows(QModelIndex(), at, at);
-    m_rows.append(text);
+    m_rows.add(text);
     endInsertRows();
 }
 
 void RowListModel::replace(qsizetype i, const QByteArray& text) {
-    if (i >= 0 && i < m_rows.size()) {
-        m_rows[i] = text;
+    if (i >= 0 && i < m_rows.count()) {
+        m_rows.replace(i, text);
         const QModelIndex changed = index(static_cast<int>(i));
         emit dataChanged(changed, changed);
         return;
     }
-    if (i == m_rows.size() || i == -1) {
+    if (i == m_rows.count() || i == -1) {
         add(text);
         return;
     }
@@ -48,9 +55,9 @@ void RowListModel::replace(qsizetype i, const QByteArray& text) {
 }
 
 void RowListModel::remove(qsizetype i) {
-    if (i < 0 || i >= m_rows.size()) return;
+    if (i < 0 || i >= m_rows.count()) return;
     beginRemoveRows(QModelIndex(), static_cast<int>(i), static_cast<int>(i));
-    m_rows.removeAt(i);
+    m_rows.remove(i);
     endRemoveRows();
 }
 

@@ -2,13 +2,14 @@
 
 #include <QAbstractListModel>
 
+#include "files/editable_rows.h"
 #include "files/text_rows.h"
 
 namespace numora {
 
 // The rows of an editor list, kept as GBK bytes so untouched rows are written back as the
 // same bytes; the view decodes a row only when it is painted. The operations behave as a
-// string list does at its edges.
+// string list does at its edges (EditableRows).
 class RowListModel : public QAbstractListModel {
     Q_OBJECT
   public:
@@ -17,13 +18,17 @@ class RowListModel : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    qsizetype count() const { return m_rows.size(); }
-    const Rows& rows() const { return m_rows; }
-    void setRows(Rows rows);
-    void clear() { setRows({}); }
+    qsizetype count() const { return m_rows.count(); }
+    Rows rows() const { return m_rows.rows(); }
+    void setRows(const Rows& rows);
+    // The rows of a bank file's content, kept as read.
+    void setContent(const QByteArray& fileContent);
+    void clear();
+    // What saving the list writes: every row followed by CR LF.
+    QByteArray fileBytes() const { return m_rows.fileBytes(); }
 
     // Row i; throws "List index out of bounds (i)" when i is not a row.
-    const QByteArray& row(qsizetype i) const;
+    QByteArray row(qsizetype i) const { return m_rows.at(i); }
     // New last row.
     void add(const QByteArray& text);
     // Removes row i and inserts the text in its place. When i is not a row nothing is
@@ -34,7 +39,7 @@ class RowListModel : public QAbstractListModel {
     void remove(qsizetype i);
 
   private:
-    Rows m_rows;
+    EditableRows m_rows;
 };
 
 }  // namespace numora

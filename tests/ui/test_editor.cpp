@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTest>
 
 #include "app/tform1.h"
@@ -249,6 +251,50 @@ TEST_F(EditorTest, AddAppendsBothFieldsAsTheyAre) {
     EXPECT_EQ(answers(), (Rows{"2", "12", "4", "15", "17", gbk("四"), ""}));
     EXPECT_EQ(editorIndex(), 1);
     EXPECT_EQ(form->ListBox7->model()->rowCount(), 7);
+}
+
+TEST_F(EditorTest, PastedLineBreakIsRefusedAndTheListsStay) {
+    open();
+    clickRow(form->ListBox7, 1);
+    // A paste, as the user makes it: the field takes the line break in.
+    QGuiApplication::clipboard()->setText(QStringLiteral("3+4=\n5+6="));
+    form->FlatEdit6->clear();
+    form->FlatEdit6->setFocus();
+    QTest::keyClick(form->FlatEdit6, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(form->FlatEdit6->text(), QStringLiteral("3+4=\n5+6="));
+    form->FlatEdit7->setText(QStringLiteral("7"));
+    const Rows questionsBefore = questions();
+    const Rows answersBefore = answers();
+
+    struct Case {
+        const char* name;
+        QString question, answer;
+    };
+    const Case cases[] = {
+        {"pasted line break in the question", form->FlatEdit6->text(), QStringLiteral("7")},
+        {"carriage return in the answer", QStringLiteral("3+4="), QStringLiteral("7\r")},
+        {"CR LF in the answer", QStringLiteral("3+4="), QStringLiteral("7\r\n8")},
+        {"NUL in the question", QStringLiteral("3+4=") + QChar(0), QStringLiteral("7")},
+    };
+    for (const Case& c : cases) {
+        for (QAbstractButton* button : {form->FlatButton13, form->FlatButton14}) {
+            SCOPED_TRACE(std::string(c.name) + " " + button->objectName().toStdString());
+            form->FlatEdit6->setText(c.question);
+            form->FlatEdit7->setText(c.answer);
+            dialogs.errors.clear();
+            click(button);
+            EXPECT_EQ(dialogs.errors, QStringList{u("题目和答案不能包含换行。")});
+            EXPECT_EQ(questions(), questionsBefore);
+            EXPECT_EQ(answers(), answersBefore);
+        }
+    }
+    // A text on one line is still taken.
+    form->FlatEdit6->setText(QStringLiteral("3+4="));
+    form->FlatEdit7->setText(QStringLiteral("7"));
+    dialogs.errors.clear();
+    click(form->FlatButton14);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << errorsText().toStdString();
+    EXPECT_EQ(questions()[1], QByteArray("3+4="));
 }
 
 TEST_F(EditorTest, ChangeReplacesThePickedRowOnly) {

@@ -252,25 +252,22 @@ TEST_P(FailedSaveTest, ReportsKeepsRecordOnScreenAndSavesOnExit) {
 
 INSTANTIATE_TEST_SUITE_P(
     RecordSave, FailedSaveTest,
-    ::testing::Values(
-        SaveFailure{"MissingJobFolder", false,
-                    [](const QString& jobDir, const QString&) {
-                        ASSERT_TRUE(QDir(jobDir).removeRecursively());
-                    },
-                    [](const QString& jobDir, const QString&) { QDir().mkpath(jobDir); }},
-        SaveFailure{
-            "ReadOnlyJobFolder", true,
-            [](const QString& jobDir, const QString&) {
-                QFile::setPermissions(jobDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-            },
-            [](const QString& jobDir, const QString&) {
-                QFile::setPermissions(jobDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner);
-            }},
-        SaveFailure{
-            "FolderAtRecordName", false,
-            [](const QString&, const QString& record) { ASSERT_TRUE(QDir().mkdir(record)); },
-            [](const QString&, const QString& record) { QDir().rmdir(record); }}),
+    ::testing::Values(SaveFailure{
+                          "MissingJobFolder", false,
+                          [](const QString& jobDir, const QString&) {
+                              ASSERT_TRUE(QDir(jobDir).removeRecursively());
+                          },
+                          [](const QString& jobDir, const QString&) { QDir().mkpath(jobDir); }},
+                      SaveFailure{"ReadOnlyJobFolder", true,
+                                  [](const QString& jobDir, const QString&) {
+                                      QFile::setPermissions(
+                                          jobDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                                  },
+                                  [](const QString& jobDir, const QString&) {
+                                      QFile::setPermissions(jobDir, QFileDevice::ReadOwner |
+                                                                        QFileDevice::WriteOwner |
+                                                                        QFileDevice::ExeOwner);
+                                  }}),
     [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
 
 // A write that stops part-way (here: the file size limit) leaves neither a shortened record

@@ -1,10 +1,15 @@
 // The record viewer: its button opens a record on the query screen and closes it again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/tform1.h"
 #include "drill/drill_state.h"
@@ -189,8 +194,25 @@ TEST_F(ViewerTest, UnreadableFileReportsAndLeavesTheScreens) {
     const Seen before = seen();
 
     base.mkdir(QStringLiteral("job/folder.xl"));
+    const QString fifo = makeFifo(base, QStringLiteral("job/pipe.xl"));
+    ASSERT_FALSE(fifo.isEmpty());
+    // Should the viewer ever open the pipe for reading, this writer gets in, notes it and
+    // closes its end, so a blocked read ends and the test fails instead of hanging.
+    std::atomic<bool> stop{false}, pipeOpened{false};
+    std::thread writer([&] {
+        const QByteArray native = QFile::encodeName(fifo);
+        while (!stop) {
+            const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                pipeOpened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     const QString cases[] = {base.file(QStringLiteral("job/missing.xl")),
-                             base.file(QStringLiteral("job/folder.xl"))};
+                             base.file(QStringLiteral("job/folder.xl")), fifo,
+                             QStringLiteral("/dev/zero")};
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
         dialogs.errors.clear();
@@ -202,6 +224,9 @@ TEST_F(ViewerTest, UnreadableFileReportsAndLeavesTheScreens) {
         EXPECT_EQ(seen(), expected);
         EXPECT_EQ(form->OpenDialog1.fileName, path);
     }
+    stop = true;
+    writer.join();
+    EXPECT_FALSE(pipeOpened) << "the viewer opened a pipe for reading";
 }
 
 TEST_F(ViewerTest, FileBeyondTheMemoCapacityIsRefused) {

@@ -38,5 +38,32 @@ TEST(Pictures, DataOfAnotherKindGivesANullImage) {
     EXPECT_TRUE(readPng(QStringLiteral(":/numora/no-such-icon.png")).isNull());
 }
 
+// The welcome picture with the size its frame header declares changed: the header alone
+// decides how much memory the reader asks for.
+QByteArray withDeclaredSize(QByteArray jpeg, int width, int height) {
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xC2) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+    }
+    return {};
+}
+
+TEST(Pictures, OversizedPictureIsRefusedBeforeDecoding) {
+    const QByteArray jpeg = resource(":/numora/welcome.jpg");
+    ASSERT_FALSE(withDeclaredSize(jpeg, 500, 401).isEmpty()) << "no frame header found";
+    EXPECT_EQ(decodeJpeg(withDeclaredSize(jpeg, 500, 401)).size(), QSize(500, 401));
+    const QSize oversized[] = {{8193, 401}, {500, 8193}, {65535, 65535}};
+    for (const QSize& size : oversized) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        EXPECT_TRUE(decodeJpeg(withDeclaredSize(jpeg, size.width(), size.height())).isNull());
+    }
+}
+
 }  // namespace
 }  // namespace numora::test

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QStringList>
+#include <thread>
+#include <vector>
 
 #include "files/training_record.h"
+#include "platform/app_error.h"
 #include "test_support.h"
 
 namespace numora {
@@ -112,8 +120,8 @@ TEST(RecordPath, FreePathAtSaveTime) {
         {"several taken meanwhile", 1, {1, 2, 3}, {}, 4},
         {"never goes back to a lower free number", 3, {3}, {}, 4},
         {"from nine to ten", 9, {9}, {}, 10},
-        {"skips a folder in the way", 1, {1, 3}, {2}, 2},
-        {"a folder at the chosen name is kept", 1, {}, {1}, 1},
+        {"a folder counts as taken", 1, {1, 3}, {2}, 4},
+        {"a folder at the chosen name", 1, {}, {1}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +132,103 @@ TEST(RecordPath, FreePathAtSaveTime) {
         EXPECT_EQ(freeRecordPath(base.file(recordName("2003-5-12", c.chosen))),
                   base.file(recordName("2003-5-12", c.expected)));
     }
+}
+
+QStringList jobEntries(const TempBase& base) {
+    return QDir(base.file(QStringLiteral("job")))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name);
+}
+
+TEST(RecordSave, NeverReplacesOrWritesThroughWhatIsThere) {
+    TempBase base;
+    base.mkdir(QStringLiteral("job"));
+    base.write(recordName("2003-5-12", 1), "first\r\n");
+    base.mkdir(recordName("2003-5-12", 2));
+    // A dangling link would send an ordinary write to its target, outside the folder.
+    const QString outside = base.file(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(QFile::link(outside, base.file(recordName("2003-5-12", 3))));
+    // A link to a file is taken too; its target stays as it was.
+    base.write(QStringLiteral("target.txt"), "target\r\n");
+    ASSERT_TRUE(QFile::link(base.file(QStringLiteral("target.txt")),
+                            base.file(recordName("2003-5-12", 4))));
+
+    const QString saved =
+        saveRecordFile(base.file(recordName("2003-5-12", 1)), {"line", "summary"});
+
+    EXPECT_EQ(saved, base.file(recordName("2003-5-12", 5)));
+    EXPECT_EQ(base.read(recordName("2003-5-12", 5)), QByteArray("line\r\nsummary\r\n"));
+    EXPECT_EQ(base.read(recordName("2003-5-12", 1)), QByteArray("first\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(outside)) << "written through the dangling link";
+    EXPECT_EQ(base.read(QStringLiteral("target.txt")), QByteArray("target\r\n"));
+    EXPECT_EQ(jobEntries(base).size(), 5) << jobEntries(base).join(' ').toStdString();
+}
+
+TEST(RecordSave, MissingJobFolderNamesTheRecord) {
+    TempBase base;
+    const QString record = base.file(recordName("2003-5-12", 1));
+    EXPECT_EQ(test::errorOf([&] { saveRecordFile(record, {"x"}); }),
+              QStringLiteral("Cannot create file ") + record);
+    EXPECT_FALSE(base.exists(QStringLiteral("job")));
+}
+
+TEST(RecordSave, ReadOnlyJobFolderNamesTheRecordAndLeavesNothing) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    TempBase base;
+    base.mkdir(QStringLiteral("job"));
+    const QString job = base.file(QStringLiteral("job"));
+    const QString record = base.file(recordName("2003-5-12", 1));
+    QFile::setPermissions(job, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString error = test::errorOf([&] { saveRecordFile(record, {"x"}); });
+    QFile::setPermissions(job,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(error, QStringLiteral("Cannot create file ") + record);
+    EXPECT_TRUE(jobEntries(base).isEmpty());
+}
+
+// Runs that save at the same moment under the same name: each keeps its own record under a
+// name of its own, and no temporary file is left.
+TEST(RecordSave, SavesAtOnceKeepEveryRecord) {
+    TempBase base;
+    base.mkdir(QStringLiteral("job"));
+    const QString first = base.file(recordName("2003-5-12", 1));
+    constexpr int kSavers = 4;
+    constexpr int kSaves = 60;
+    std::vector<QStringList> used(kSavers);
+    std::vector<QString> failures(kSavers);
+    {
+        std::vector<std::thread> savers;
+        for (int t = 0; t < kSavers; ++t) {
+            savers.emplace_back([&, t] {
+                for (int i = 0; i < kSaves; ++i) {
+                    const QByteArray line =
+                        "saver " + QByteArray::number(t) + " save " + QByteArray::number(i);
+                    try {
+                        used[t].append(saveRecordFile(first, {line}));
+                    } catch (const AppError& e) {
+                        failures[t] = e.message();
+                        return;
+                    }
+                }
+            });
+        }
+        for (std::thread& saver : savers) saver.join();
+    }
+    QSet<QString> names;
+    for (int t = 0; t < kSavers; ++t) {
+        ASSERT_TRUE(failures[t].isEmpty()) << failures[t].toStdString();
+        ASSERT_EQ(used[t].size(), kSaves);
+        for (int i = 0; i < kSaves; ++i) {
+            names.insert(used[t][i]);
+            const QByteArray expected =
+                "saver " + QByteArray::number(t) + " save " + QByteArray::number(i) + "\r\n";
+            QFile file(used[t][i]);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), expected) << "record replaced: " << i;
+        }
+    }
+    EXPECT_EQ(names.size(), kSavers * kSaves);
+    EXPECT_EQ(jobEntries(base).size(), kSavers * kSaves) << "temporary files left";
 }
 
 TEST(RecordLine, AnswerLinesByteForByte) {
