@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -13,6 +14,9 @@ namespace numora {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Below the server's default maxlength of 4 MiB.
+constexpr size_t kWriteAhead = 2 * 1024 * 1024;
 
 pa_sample_format_t sampleFormat(WaveEncoding encoding) {
     switch (encoding) {
@@ -179,8 +183,7 @@ class PulseOutput::Worker {
         m_written = 0;
         m_streamEnded = false;
         pa_stream_set_write_callback(m_stream, &Worker::onWritable, this);
-        // A short target buffer: the sound starts as soon as its first 40 ms are written,
-        // and a cut drops little that was already queued.
+        // A short target latency: the sound starts as soon as its first 40 ms are there.
         pa_buffer_attr attr;
         attr.maxlength = quint32(-1);
         attr.tlength = quint32(pa_usec_to_bytes(40 * 1000, &spec));
@@ -206,8 +209,11 @@ class PulseOutput::Worker {
             }
             count(&Stats::started);
         }
+        // More than the server asks for: the whole sound, up to a bound, goes to the
+        // server at once, so a client thread that is slow to be scheduled (a busy machine)
+        // cannot starve the stream into a gap; the server holds up to maxlength.
         const size_t left = size_t(wave.dataBytes - m_written);
-        size_t n = std::min(writable, left);
+        size_t n = std::min(std::max(writable, kWriteAhead), left);
         n -= n % size_t(wave.frameBytes());
         if (n > 0) {
             pa_stream_write(stream, wave.samples() + m_written, n, nullptr, 0, PA_SEEK_RELATIVE);
