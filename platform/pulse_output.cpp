@@ -15,6 +15,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr auto kReconnectEvery = std::chrono::seconds(1);
+
 // Below the server's default maxlength of 4 MiB.
 constexpr size_t kWriteAhead = 2 * 1024 * 1024;
 
@@ -86,6 +88,8 @@ class PulseOutput::Worker {
   private:
     void run() {
         pthread_setname_np(pthread_self(), "numora-sound");
+        // Connected ahead, so that the first answer's sound does not wait for it.
+        connect();
         quint64 served = 0;
         for (;;) {
             Request request;
@@ -105,8 +109,17 @@ class PulseOutput::Worker {
                 m_wanted = request;
             }
             service();
-            // Sleeps in poll() until the server or post() has something; never on a reply.
-            if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0) break;
+            // Sleeps in poll() until the server or post() has something, or until the next
+            // look for a server is due; never on a reply.
+            int timeoutUs = -1;
+            if (m_wanted.wave && !m_context) {
+                const auto due = m_lastConnect + kReconnectEvery - Clock::now();
+                timeoutUs = int(std::max<qint64>(
+                    0, std::chrono::duration_cast<std::chrono::microseconds>(due).count()));
+            }
+            if (pa_mainloop_prepare(m_loop, timeoutUs) < 0 || pa_mainloop_poll(m_loop) < 0 ||
+                pa_mainloop_dispatch(m_loop) < 0)
+                break;
         }
         m_wanted = Request();
         releaseStream();
@@ -137,13 +150,14 @@ class PulseOutput::Worker {
             count(&Stats::stale);
             return;
         }
-        // A server that went away is looked for again only when a sound is wanted, so an
-        // idle program without a server does nothing at all.
-        if (!m_context) connect();
+        // A server that went away is looked for again only when a sound is wanted, and at
+        // most once a second, so a program without a server spends next to nothing on it.
+        if (!m_context && Clock::now() - m_lastConnect >= kReconnectEvery) connect();
         if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY) startStream();
     }
 
     void connect() {
+        m_lastConnect = Clock::now();
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Numora");
         pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "numora");
@@ -275,6 +289,7 @@ class PulseOutput::Worker {
 
     // The loop thread's own.
     pa_context* m_context = nullptr;
+    Clock::time_point m_lastConnect;
     bool m_contextCounted = false;
     Request m_wanted;   // waits for the connection
     Request m_playing;  // the sound on m_stream

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
 
 #include "platform/pulse_output.h"
@@ -34,8 +35,10 @@ class PulseSound : public Sound {
     const PulseOutput& output() const { return m_output; }
 
   private:
+    using SoundClock = std::chrono::steady_clock;
     WaveFileCache m_files;
     std::shared_ptr<const WaveData> m_current;
+    SoundClock::time_point m_mayPlayUntil;
     PulseOutput m_output;
 };
 

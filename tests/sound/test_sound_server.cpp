@@ -223,12 +223,12 @@ TEST_F(SoundServer, SoundComesBackWhenTheServerIsGoneAndBack) {
         playOnce(name);  // nothing to play on, nothing fails
         QTest::qWait(100);
     }
+    QTest::qWait(PulseOutput::kStaleMs + 200);  // those are out of date by now
     ASSERT_TRUE(server.start());
     MonitorRecorder recorder;
     ASSERT_TRUE(recorder.waitForData());
-    QTest::qWait(300);
-    playOnce("c1");
-    QTest::qWait(700);
+    playOnce("c1");  // at once: the output may be between its looks for a server
+    QTest::qWait(1500);
     recorder.stop();
     EXPECT_EQ(tonesOf(recorder.segments()), std::vector<int>{3});
     EXPECT_EQ(output.output().stats().connects, 2);
