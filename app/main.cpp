@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QDate>
+#include <cstring>
+#include <vector>
 
 #include "app/startup.h"
 #include "app/tform1.h"
@@ -8,16 +10,38 @@
 #include "platform/sound.h"
 #include "platform/web_link.h"
 
+namespace {
+
+// The X window class is the pair (instance, class): the instance comes from "-name" (else
+// the program file's name, "Train"), the class from the application name. Both stay plain
+// ASCII, as window rules, task bars and a desktop file's StartupWMClass match them byte for
+// byte; a name given on the command line wins.
+std::vector<char*> withInstanceName(int argc, char** argv) {
+    static char flag[] = "-name";
+    static char instance[] = "numora";
+    std::vector<char*> args(argv, argv + argc);
+    bool named = false;
+    for (int i = 1; i < argc; ++i) named = named || std::strcmp(argv[i], "-name") == 0;
+    if (!named) args.insert(args.begin() + (argc > 0 ? 1 : 0), {flag, instance});
+    args.push_back(nullptr);
+    return args;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Runs beside the building of the application object below.
     numora::FontWarmUp fontWarmUp;
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(numora::kApplicationTitle));
+    std::vector<char*> args = withInstanceName(argc, argv);
+    int qtArgc = int(args.size()) - 1;
+    QApplication app(qtArgc, args.data());
+    QApplication::setApplicationName(QStringLiteral("Numora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("numora"));
     numora::installFontSubstitutions();
 
     numora::QtDialogs dialogs;
-    numora::QtSound sound;
+    numora::PulseSound sound;
     numora::DesktopUrlOpener urls;
     numora::TForm1Services services;
     services.dialogs = &dialogs;

@@ -1,9 +1,9 @@
 // Time per answer step with a large bank: the main window offscreen, a 100,000-row bank in
-// a temporary program folder, the real Qt sound on generated wave files. Logs in to a
+// a temporary program folder, the real sound output on generated wave files. Logs in to a
 // fixed-count drill, presses start, then times 2,000 answer steps (half right, half wrong).
 // Prints the median and the worst time per step, once for the handler alone and once with
-// the event processing (painting, sound loading) that follows each step. With --silent a
-// sound that does nothing replaces the Qt sound, to show what the sound costs.
+// the event processing (painting) that follows each step. With --silent a sound that does
+// nothing replaces the real one, to show what the sound costs.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -125,11 +125,11 @@ int main(int argc, char** argv) {
     BenchDialogs dialogs;
     dialogs.amount = QString::number(kSteps + 10);
     const bool silent = QCoreApplication::arguments().contains(QStringLiteral("--silent"));
-    QtSound qtSound;
+    PulseSound pulseSound;
     SilentSound silentSound;
     TForm1Services services;
     services.dialogs = &dialogs;
-    services.sound = silent ? static_cast<Sound*>(&silentSound) : &qtSound;
+    services.sound = silent ? static_cast<Sound*>(&silentSound) : &pulseSound;
     services.programFile = tmp.filePath(QStringLiteral("Train"));
     services.today = [] { return QDate(2003, 5, 12); };
     services.terminate = [] {};
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     }
     const Figures h = figures(handler);
     const Figures e = figures(withEvents);
-    std::printf("sound:                    %s\n", silent ? "silent" : "Qt");
+    std::printf("sound:                    %s\n", silent ? "silent" : "PulseAudio output");
     std::printf("bank rows:                %d\n", kBankRows);
     std::printf("log-in with bank load:    %.0f us\n", loginMicros);
     std::printf("answer steps:             %d (%d right)\n", kSteps, s.CountCorrect);

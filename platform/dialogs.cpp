@@ -1,11 +1,15 @@
 #include "platform/dialogs.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 namespace numora {
 
@@ -42,11 +46,94 @@ ModalResult fromStandard(int b) {
     }
 }
 
+// Keeps a dialog's frame centred over an area. Qt would place a dialog by guessing the
+// window manager's frame from its parent's, which for the frameless main window puts it
+// off centre; a dialog with no parent it would centre on the screen. The frame's real size
+// is known only once the window manager has framed the dialog, so the place is set before
+// the dialog shows and set again on the first resize or move after that.
+class CentreOver : public QObject {
+  public:
+    CentreOver(QWidget* dialog, QWidget* owner)
+        : QObject(dialog), m_dialog(dialog), m_owner(owner) {
+        dialog->ensurePolished();
+        dialog->adjustSize();
+        place();
+        dialog->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+                m_shown = true;
+                place();
+                break;
+            case QEvent::Resize:
+                // A message box settles its size only as it shows.
+                if (!m_framed) {
+                    m_framed = m_shown && framed();
+                    place();
+                }
+                break;
+            case QEvent::Move:
+                // Moved by the window manager's framing, not by the user: once the frame is
+                // known, the place is right and the user may move the dialog freely.
+                if (m_shown && !m_framed && framed()) {
+                    m_framed = true;
+                    place();
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    bool framed() const { return m_dialog->frameGeometry() != m_dialog->geometry(); }
+
+    void place() {
+        QRect area;
+        QScreen* screen = nullptr;
+        if (m_owner && m_owner->isVisible()) {
+            area = m_owner->frameGeometry();
+            screen = m_owner->screen();
+        } else {
+            screen = QGuiApplication::primaryScreen();
+            if (screen) area = screen->availableGeometry();
+        }
+        if (area.isEmpty()) return;
+        const QSize frame = m_dialog->frameGeometry().size();
+        QPoint topLeft(area.x() + (area.width() - frame.width()) / 2,
+                       area.y() + (area.height() - frame.height()) / 2);
+        // A main window partly off the screen must not take its dialog's buttons along.
+        if (screen) {
+            const QRect room = screen->availableGeometry();
+            topLeft.setX(qBound(room.left(), topLeft.x(),
+                                qMax(room.left(), room.right() + 1 - frame.width())));
+            topLeft.setY(qBound(room.top(), topLeft.y(),
+                                qMax(room.top(), room.bottom() + 1 - frame.height())));
+        }
+        // A top-level widget's move() places its frame.
+        m_dialog->move(topLeft);
+    }
+
+    QWidget* m_dialog;
+    QPointer<QWidget> m_owner;
+    bool m_shown = false;
+    bool m_framed = false;
+};
+
 }  // namespace
+
+void centreOver(QWidget* dialog, QWidget* owner) {
+    new CentreOver(dialog, owner);
+}
 
 void QtDialogs::errorBox(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), text,
                     QMessageBox::Ok, m_owner);
+    centreOver(&box, m_owner);
     box.exec();
 }
 
@@ -75,6 +162,7 @@ ModalResult QtDialogs::messageDlg(const QString& text, MsgKind kind, int buttons
         if (buttons & b) box.addButton(toStandard(b));
     if (buttons & defaultButton) box.setDefaultButton(toStandard(defaultButton));
     if (buttons & escapeButton) box.setEscapeButton(toStandard(escapeButton));
+    centreOver(&box, m_owner);
     const int result = box.exec();
     // Closing the box otherwise than by a button counts as its escape answer.
     if (result == -1 || fromStandard(result) == ModalResult::None)
@@ -86,6 +174,8 @@ ModalResult QtDialogs::messageDlg(const QString& text, MsgKind kind, int buttons
 ModalResult QtDialogs::systemInfoYesNo(const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Yes | QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
+    // No owner, as a system box has none, but shown where the user looks: over the window.
+    centreOver(&box, m_owner);
     return fromStandard(box.exec());
 }
 
@@ -97,6 +187,7 @@ QString QtDialogs::inputBox(const QString& caption, const QString& prompt,
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Cancel"));
+    centreOver(&dialog, m_owner);
     if (dialog.exec() == QDialog::Accepted) return dialog.textValue();
     return defaultText;
 }
@@ -111,9 +202,13 @@ bool QtDialogs::openFile(OpenDialogState& state) {
     dialog.setFileMode(QFileDialog::AnyFile);  // a typed name that does not exist is accepted
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The descriptions already name their patterns ("训练成绩文件（*.xl）"); Qt would add
+    // them a second time.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilters(filters);
     dialog.setDirectory(state.initialDir);
     if (!state.fileName.isEmpty()) dialog.selectFile(QFileInfo(state.fileName).fileName());
+    centreOver(&dialog, m_owner);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     state.fileName = QDir::toNativeSeparators(dialog.selectedFiles().first());
     return true;

@@ -64,6 +64,10 @@ class QtDialogs : public Dialogs {
     QWidget* m_owner;
 };
 
+// Places a dialog's frame centred over the owner's (over the screen without a visible
+// owner), kept inside the screen, and keeps it there while the window manager frames it.
+void centreOver(QWidget* dialog, QWidget* owner);
+
 extern const char* const kApplicationTitle;  // "Numora－单机版"
 
 }  // namespace numora

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
+#include <chrono>
 #include <memory>
 
-class QSoundEffect;
+#include "platform/pulse_output.h"
+#include "platform/wave_file.h"
 
 namespace numora {
 
 // The sound seam. open() decides at once whether the file can be played and throws
-// AppError when it cannot (missing, unreadable, not a wave file); it stops the sound that
-// was opened before. play() starts and returns at once; a failure to play (no audio
-// device) is ignored. beep() is the short system beep for a refused key.
+// AppError when it cannot (missing, unreadable, not a wave file, too large); it stops the
+// sound that was opened before. play() starts and returns at once; a failure to play (no
+// sound server) is ignored. beep() is the short system beep for a refused key.
 class Sound {
   public:
     virtual ~Sound() = default;
@@ -20,30 +21,25 @@ class Sound {
     virtual void beep() = 0;
 };
 
-// The error text for a sound file that cannot be opened.
-QString soundOpenError(const QString& path, const QString& reason);
-
-// Checks that the file exists, can be read and starts with a RIFF/WAVE header; throws
-// AppError otherwise.
+// Checks the file as open() does; throws AppError when it cannot be played.
 void checkWaveFile(const QString& path);
 
-// Plays through Qt Multimedia. Effects are kept per file so a repeated sound starts at once.
-class QtSound : public Sound {
+// The program's sound: files are checked and read on the calling thread (small, and kept
+// while unchanged), and played through PulseOutput, which never waits for the server.
+class PulseSound : public Sound {
   public:
-    QtSound();
-    ~QtSound() override;
     void open(const QString& path) override;
     void play() override;
     void beep() override;
 
-    // Whether a sound opened so far is still loading in the background, and whether one
-    // failed to load. Loading ends on its own once the event loop runs.
-    bool isLoading() const;
-    bool hasLoadError() const;
+    const PulseOutput& output() const { return m_output; }
 
   private:
-    QHash<QString, QSoundEffect*> m_effects;
-    QSoundEffect* m_current = nullptr;
+    using SoundClock = std::chrono::steady_clock;
+    WaveFileCache m_files;
+    std::shared_ptr<const WaveData> m_current;
+    SoundClock::time_point m_mayPlayUntil;
+    PulseOutput m_output;
 };
 
 }  // namespace numora

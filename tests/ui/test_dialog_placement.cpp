@@ -1,0 +1,110 @@
+// The real dialogs: where they open, and what the open dialog's filter reads.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+
+#include "platform/dialogs.h"
+#include "test_support.h"
+
+namespace numora::test {
+namespace {
+
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Runs one dialog; while it is open, notes its frame and what inspect finds, then closes it.
+QRect frameOfDialogShownBy(const std::function<void()>& show,
+                           const std::function<void(QWidget*)>& inspect = nullptr) {
+    QRect frame;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        seen = true;
+        frame = dialog->frameGeometry();
+        if (inspect) inspect(dialog);
+        if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
+    });
+    show();
+    EXPECT_TRUE(seen) << "no dialog was open";
+    return frame;
+}
+
+TEST(DialogPlacement, EveryDialogOpensCentredOverTheMainWindowWhereverItStands) {
+    QWidget owner(nullptr, Qt::FramelessWindowHint);
+    owner.resize(674, 424);
+    QtDialogs dialogs(&owner);
+    TempBase base;
+    OpenDialogState open{base.path(), u("训练成绩文件（*.xl）|*.xl"), QString()};
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::pair<const char*, std::function<void()>> shows[] = {
+        {"error box", [&] { dialogs.errorBox(QStringLiteral("Cannot open file x.tm.")); }},
+        {"message dialog",
+         [&] {
+             dialogs.messageDlg(u("训练还没有结束，真得要退出吗？"), MsgKind::Warning, mbYes | mbNo,
+                                mbYes, mbNo);
+         }},
+        {"ending box", [&] { dialogs.systemInfoYesNo(u("训练结束！"), u("提示!")); }},
+        {"input box", [&] { dialogs.inputBox(u("请输入"), u("提示：训练量为数字！"), u("300")); }},
+        {"open dialog", [&] { dialogs.openFile(open); }},
+    };
+    for (const QPoint at : {screen.topLeft(), screen.topLeft() + QPoint(37, 61)}) {
+        owner.move(at);
+        owner.show();
+        for (const auto& [name, show] : shows) {
+            SCOPED_TRACE(std::string(name) + " with the window at " + std::to_string(at.x()) + "," +
+                         std::to_string(at.y()));
+            const QRect frame = frameOfDialogShownBy(show);
+            EXPECT_LE((frame.center() - owner.frameGeometry().center()).manhattanLength(), 1)
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        }
+    }
+
+    // A window pushed half off the screen keeps its dialogs on it.
+    owner.move(screen.right() - 100, screen.bottom() - 100);
+    for (const auto& [name, show] : shows) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(screen.contains(frameOfDialogShownBy(show)));
+    }
+}
+
+TEST(DialogPlacement, EndingBoxStaysAnOwnerlessProgramModalYesNoBox) {
+    QWidget owner(nullptr, Qt::FramelessWindowHint);
+    owner.resize(674, 424);
+    owner.show();
+    QtDialogs dialogs(&owner);
+    frameOfDialogShownBy([&] { dialogs.systemInfoYesNo(u("训练结束！"), u("提示!")); },
+                         [](QWidget* w) {
+                             auto* box = qobject_cast<QMessageBox*>(w);
+                             ASSERT_NE(box, nullptr);
+                             EXPECT_EQ(box->parentWidget(), nullptr);
+                             EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+                             EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+                             EXPECT_EQ(box->windowTitle(), u("提示!"));
+                         });
+}
+
+TEST(DialogPlacement, OpenDialogFilterNamesItsPatternOnce) {
+    QtDialogs dialogs;
+    TempBase base;
+    OpenDialogState open{base.path(), u("训练成绩文件（*.xl）|*.xl"), QString()};
+    QStringList shown;
+    frameOfDialogShownBy(
+        [&] { dialogs.openFile(open); },
+        [&](QWidget* w) {
+            for (QComboBox* box : w->findChildren<QComboBox*>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+        });
+    EXPECT_EQ(shown, QStringList{u("训练成绩文件（*.xl）")});
+}
+
+}  // namespace
+}  // namespace numora::test
