@@ -154,7 +154,7 @@ for bank in "$root"/data/*.tm "$root"/data/*.da; do
   name="${bank##*/}"
   case "$name" in
     make.*)
-      check "data/$name links into make/" test "$(readlink "$state/data/$name")" = "../make/$name"
+      check "data/$name links into make/" test "$(readlink "$state/data/$name")" = "/var/lib/numora/make/$name"
       check "make/$name is the shipped bank, rewritable by the group" \
         bash -c "cmp -s '$bank' '$state/make/$name' && test \"\$(stat -c '%a %U:%G' '$state/make/$name')\" = '664 root:users'"
       ;;
