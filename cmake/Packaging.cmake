@@ -29,6 +29,10 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(NUMORA_FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 install(TARGETS Train RUNTIME DESTINATION lib/numora)
+# Stripped as Debian's own packages are (dh_strip): CPack's plain strip keeps .comment.
+install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+  --remove-section=.note --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/numora/Train\"
+  COMMAND_ERROR_IS_FATAL ANY)")
 install(DIRECTORY sound/ DESTINATION lib/numora/sound
         FILE_PERMISSIONS ${NUMORA_FILE_PERMISSIONS} FILES_MATCHING PATTERN "*.wav")
 install(DIRECTORY data/ DESTINATION share/numora/data
@@ -113,5 +117,4 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${NUMORA_PACKAGING_DIR}/postinst ${NUMORA_PACKAGING_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_STRIP_FILES ON)
 include(CPack)
