@@ -10,6 +10,7 @@ packages=(
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei
   xvfb xdotool imagemagick x11-utils libxcb1-dev
   clang libclang-rt-14-dev clang-format
+  dpkg-dev lintian desktop-file-utils appstream file
 )
 
 missing=()

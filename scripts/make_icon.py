@@ -2,9 +2,13 @@
 """Draw the program icon and write it as RGBA PNG files.
 
     make_icon.py [OUTPUT_DIR]     (default: ../app/resources next to this script)
+    make_icon.py --hicolor DIR    (the desktop icon theme's sizes)
 
-writes icon32.png (32 x 32) and icon64.png (64 x 64): a blue rounded square
-with a big yellow plus sign, a white equals sign and a small star.
+The first form writes icon32.png (32 x 32) and icon64.png (64 x 64) for the
+program's resources; the second writes DIR/NxN/apps/numora.png for every size
+the desktop menu asks for (16 to 256), laid out as the hicolor theme wants it.
+The picture: a blue rounded square with a big yellow plus sign, a white
+equals sign and a small star.
 
 Shapes are signed distance functions in a 0..1 unit square, scaled to the
 target size; each pixel is blended by its coverage, so both sizes get clean
@@ -21,6 +25,7 @@ import sys
 import zlib
 
 SIZES = (32, 64)
+HICOLOR_SIZES = (16, 32, 48, 64, 128, 256)
 
 
 def round_rect(cx, cy, hw, hh, r):
@@ -164,16 +169,25 @@ def check_png(data, size, rows):
     assert mid[(size // 2) * 4 + 3] == 255
 
 
-def main(argv):
+def targets(argv):
+    """(size, path) of every file to write, from the command line."""
     here = os.path.dirname(os.path.abspath(__file__))
+    if len(argv) > 1 and argv[1] == "--hicolor":
+        if len(argv) != 3:
+            sys.exit("usage: make_icon.py --hicolor DIR")
+        return [(size, os.path.join(argv[2], "%dx%d" % (size, size), "apps", "numora.png"))
+                for size in HICOLOR_SIZES]
     out_dir = argv[1] if len(argv) > 1 else os.path.normpath(os.path.join(here, "..", "app", "resources"))
-    os.makedirs(out_dir, exist_ok=True)
+    return [(size, os.path.join(out_dir, "icon%d.png" % size)) for size in SIZES]
+
+
+def main(argv):
     identify = shutil.which("identify")
-    for size in SIZES:
+    for size, path in targets(argv):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         rows = render(size)
         data = png_bytes(size, rows)
         check_png(data, size, rows)
-        path = os.path.join(out_dir, "icon%d.png" % size)
         with open(path, "wb") as f:
             f.write(data)
         if identify:

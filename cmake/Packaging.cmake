@@ -1,0 +1,120 @@
+# Install rules and the Debian package that scripts/package.sh builds.
+#
+# Installed, the program keeps the shape it has in the build folder: /usr/lib/numora/Train
+# beside sound/, with data and job as links into /var/lib/numora/, so it still finds
+# everything from the folder of its own file. What lives under /var/lib/numora belongs to
+# the users, not to dpkg: the package ships the pristine banks in /usr/share/numora/data
+# and its postinst puts them in place, so an upgrade never overwrites an edited self-made
+# bank and a removal keeps every record.
+
+option(NUMORA_PACKAGING "Add the install rules and the Debian package" OFF)
+
+if(NUMORA_BUILD_TESTS)
+  # Builds its own package in the build folder and reads it back without installing it.
+  add_test(NAME package
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/check_package.sh
+                   ${CMAKE_BINARY_DIR}/package-test)
+  set_tests_properties(package PROPERTIES LABELS package TIMEOUT 1500 RUN_SERIAL TRUE)
+endif()
+
+if(NOT NUMORA_PACKAGING)
+  return()
+endif()
+
+set(NUMORA_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
+set(NUMORA_STAGE_DIR ${CMAKE_BINARY_DIR}/package-files)
+set(NUMORA_APP_ID example.numora.Numora)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(NUMORA_FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+install(TARGETS Train RUNTIME DESTINATION lib/numora)
+# Stripped as Debian's own packages are (dh_strip): CPack's plain strip keeps .comment.
+install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+  --remove-section=.note --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/numora/Train\"
+  COMMAND_ERROR_IS_FATAL ANY)")
+install(DIRECTORY sound/ DESTINATION lib/numora/sound
+        FILE_PERMISSIONS ${NUMORA_FILE_PERMISSIONS} FILES_MATCHING PATTERN "*.wav")
+install(DIRECTORY data/ DESTINATION share/numora/data
+        FILE_PERMISSIONS ${NUMORA_FILE_PERMISSIONS} FILES_MATCHING PATTERN "*.tm" PATTERN "*.da")
+
+# The links are made here and installed as links; their targets exist only once the
+# postinst has run.
+file(MAKE_DIRECTORY ${NUMORA_STAGE_DIR}/links)
+file(CREATE_LINK /var/lib/numora/data ${NUMORA_STAGE_DIR}/links/data SYMBOLIC)
+file(CREATE_LINK /var/lib/numora/job ${NUMORA_STAGE_DIR}/links/job SYMBOLIC)
+file(CREATE_LINK ../lib/numora/Train ${NUMORA_STAGE_DIR}/links/numora SYMBOLIC)
+install(FILES ${NUMORA_STAGE_DIR}/links/data ${NUMORA_STAGE_DIR}/links/job DESTINATION lib/numora)
+install(FILES ${NUMORA_STAGE_DIR}/links/numora DESTINATION bin)
+
+install(FILES ${NUMORA_PACKAGING_DIR}/${NUMORA_APP_ID}.desktop DESTINATION share/applications
+        PERMISSIONS ${NUMORA_FILE_PERMISSIONS})
+install(FILES ${NUMORA_PACKAGING_DIR}/${NUMORA_APP_ID}.metainfo.xml DESTINATION share/metainfo
+        PERMISSIONS ${NUMORA_FILE_PERMISSIONS})
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(NUMORA_ICON_SIZES 16 32 48 64 128 256)
+set(NUMORA_ICONS)
+foreach(size IN LISTS NUMORA_ICON_SIZES)
+  list(APPEND NUMORA_ICONS ${NUMORA_STAGE_DIR}/hicolor/${size}x${size}/apps/numora.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${NUMORA_ICONS}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/make_icon.py
+          --hicolor ${NUMORA_STAGE_DIR}/hicolor
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scripts/make_icon.py
+  COMMENT "Drawing the menu icons"
+  VERBATIM)
+
+# Debian wants these compressed with gzip -9n (no name, no time stamp).
+set(NUMORA_GZIPPED)
+foreach(pair "numora.1|numora.1.gz" "changelog|changelog.gz")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 source)
+  list(GET pair 1 output)
+  add_custom_command(
+    OUTPUT ${NUMORA_STAGE_DIR}/${output}
+    COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${NUMORA_PACKAGING_DIR}/${source}
+            ${NUMORA_STAGE_DIR}/${output}
+    DEPENDS ${NUMORA_PACKAGING_DIR}/${source}
+    VERBATIM)
+  list(APPEND NUMORA_GZIPPED ${NUMORA_STAGE_DIR}/${output})
+endforeach()
+add_custom_target(package_files ALL DEPENDS ${NUMORA_ICONS} ${NUMORA_GZIPPED})
+
+install(DIRECTORY ${NUMORA_STAGE_DIR}/hicolor DESTINATION share/icons
+        FILE_PERMISSIONS ${NUMORA_FILE_PERMISSIONS})
+install(FILES ${NUMORA_STAGE_DIR}/numora.1.gz DESTINATION share/man/man1
+        PERMISSIONS ${NUMORA_FILE_PERMISSIONS})
+install(FILES ${NUMORA_STAGE_DIR}/changelog.gz ${NUMORA_PACKAGING_DIR}/copyright
+        DESTINATION share/doc/numora PERMISSIONS ${NUMORA_FILE_PERMISSIONS})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME numora)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Numora developers")
+set(CPACK_PACKAGE_CONTACT "The Numora developers <maintainers@numora.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arithmetic drill for primary-school pupils")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Numora poses arithmetic questions from question banks, one at a time, with a
+Chinese user interface. A pupil picks one of twelve ranges (addition and
+subtraction, times tables, multiplication and division, mixed operations,
+decimals, a self-made bank), a fixed time or a fixed number of questions, and
+answers; each answer is judged at once with a sound, and each finished drill is
+saved as a training record. Parents and teachers read the records in a viewer
+and write the self-made bank in an editor.
+
+Every account on the computer can drill, and all records are kept in
+/var/lib/numora/job, where no account can delete another's.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.numora.example/")
+# The libraries come from dpkg-shlibdeps; the fonts are only opened at run time, by name.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-ukai, fonts-arphic-uming, fonts-wqy-zenhei")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${NUMORA_PACKAGING_DIR}/postinst ${NUMORA_PACKAGING_DIR}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)
