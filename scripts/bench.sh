@@ -54,6 +54,8 @@ bank=$("$bin/bench/bench_bank_load" 2>/dev/null | tail -n 3)
 step=$("$bin/bench/bench_answer_step" 2>/dev/null | tail -n 3)
 editor=$("$bin/bench/bench_editor_open" 2>/dev/null | tail -n 3)
 record=$("$bin/bench/bench_record_save" 2>/dev/null | tail -n 3)
+# Starts its own PulseAudio server with a null sink and records its monitor.
+latency=$("$bin/bench/bench_sound_latency" 2>/dev/null | tail -n 2)
 
 printf '\n| benchmark | result |\n|---|---|\n'
 printf '| start-up to first mapped window (median of %s) | Train %s ms; minimal Qt window %s ms (ratio %s); minimal window with one line of text %s ms (ratio %s) |\n' \
@@ -62,5 +64,6 @@ printf '| loading a 1,000,000-row bank | %s |\n' "$(echo "$bank" | tr '\n' ' ')"
 printf '| one answer step over a 100,000-row bank | %s |\n' "$(echo "$step" | tr '\n' ' ')"
 printf '| opening the editor on 100,000 rows | %s |\n' "$(echo "$editor" | tr '\n' ' ')"
 printf '| saving a 10,000-line record | %s |\n' "$(echo "$record" | tr '\n' ' ')"
+printf '| answer step to its sound at the sink (50 answers, PulseAudio null sink) | %s |\n' "$(echo "$latency" | tr '\n' ' ')"
 printf '| idle memory of the program | %s MiB resident |\n' "$(awk -v k="$rss_kib" 'BEGIN { printf "%.1f", k / 1024 }')"
 printf '\n(%s cores, %s)\n' "$(nproc)" "$(date -u +%Y-%m-%d)"

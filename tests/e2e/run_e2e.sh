@@ -236,7 +236,7 @@ FINISH_BUTTON="246 356"  # FlatButton16 (213,301,45x24)
 
 popup_geometry() {  # prints the geometry (--shell, prefix P_) of an open drop-down list
   local id
-  for id in $(xdotool search --onlyvisible --classname '^Train$' 2>/dev/null); do
+  for id in $(xdotool search --onlyvisible --classname '^numora$' 2>/dev/null); do
     [ "$id" = "$win" ] && continue
     xdotool getwindowgeometry --shell --prefix P_ "$id" | grep -q '^P_WIDTH=177$' || continue
     xdotool getwindowgeometry --shell --prefix P_ "$id"
