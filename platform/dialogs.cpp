@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace numora {
 
@@ -49,8 +50,9 @@ ModalResult fromStandard(int b) {
 // Keeps a dialog's frame centred over an area. Qt would place a dialog by guessing the
 // window manager's frame from its parent's, which for the frameless main window puts it
 // off centre; a dialog with no parent it would centre on the screen. The frame's real size
-// is known only once the window manager has framed the dialog, so the place is set before
-// the dialog shows and set again on the first resize or move after that.
+// is known only once the window manager has framed the dialog, which Qt learns without an
+// event to the widget, so after showing, the dialog is watched for a short while and
+// placed again once its frame is there.
 class CentreOver : public QObject {
   public:
     CentreOver(QWidget* dialog, QWidget* owner)
@@ -59,29 +61,29 @@ class CentreOver : public QObject {
         dialog->adjustSize();
         place();
         dialog->installEventFilter(this);
+        m_watch.setInterval(15);
+        connect(&m_watch, &QTimer::timeout, this, [this] {
+            // Settled: framed, and where it should be for a few looks running.
+            m_settled =
+                framed() && m_dialog->frameGeometry().topLeft() == target() ? m_settled + 1 : 0;
+            if (m_settled >= 3 || ++m_ticks > 40)
+                m_watch.stop();
+            else if (m_settled == 0)
+                place();
+        });
     }
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Show:
-                m_shown = true;
                 place();
+                m_ticks = m_settled = 0;
+                m_watch.start();
                 break;
             case QEvent::Resize:
                 // A message box settles its size only as it shows.
-                if (!m_framed) {
-                    m_framed = m_shown && framed();
-                    place();
-                }
-                break;
-            case QEvent::Move:
-                // Moved by the window manager's framing, not by the user: once the frame is
-                // known, the place is right and the user may move the dialog freely.
-                if (m_shown && !m_framed && framed()) {
-                    m_framed = true;
-                    place();
-                }
+                if (m_watch.isActive() || !m_dialog->isVisible()) place();
                 break;
             default:
                 break;
@@ -93,6 +95,14 @@ class CentreOver : public QObject {
     bool framed() const { return m_dialog->frameGeometry() != m_dialog->geometry(); }
 
     void place() {
+        // The client area is placed, with the frame's margins as far as they are known.
+        QRect client = m_dialog->geometry();
+        client.moveTopLeft(target() + (client.topLeft() - m_dialog->frameGeometry().topLeft()));
+        m_dialog->setGeometry(client);
+    }
+
+    // Where the frame's top left belongs.
+    QPoint target() const {
         QRect area;
         QScreen* screen = nullptr;
         if (m_owner && m_owner->isVisible()) {
@@ -102,7 +112,7 @@ class CentreOver : public QObject {
             screen = QGuiApplication::primaryScreen();
             if (screen) area = screen->availableGeometry();
         }
-        if (area.isEmpty()) return;
+        if (area.isEmpty()) return m_dialog->pos();
         const QSize frame = m_dialog->frameGeometry().size();
         QPoint topLeft(area.x() + (area.width() - frame.width()) / 2,
                        area.y() + (area.height() - frame.height()) / 2);
@@ -114,14 +124,14 @@ class CentreOver : public QObject {
             topLeft.setY(qBound(room.top(), topLeft.y(),
                                 qMax(room.top(), room.bottom() + 1 - frame.height())));
         }
-        // A top-level widget's move() places its frame.
-        m_dialog->move(topLeft);
+        return topLeft;
     }
 
     QWidget* m_dialog;
     QPointer<QWidget> m_owner;
-    bool m_shown = false;
-    bool m_framed = false;
+    QTimer m_watch;
+    int m_ticks = 0;
+    int m_settled = 0;
 };
 
 }  // namespace

@@ -57,6 +57,8 @@ record=$("$bin/bench/bench_record_save" 2>/dev/null | tail -n 3)
 review=$("$bin/bench/bench_review_set" "$bin/Train/data" 2>/dev/null | head -n 1)
 chart=$("$bin/bench/bench_record_chart" "$bin/Train/data" 2>/dev/null | tail -n 1)
 memory=$("$bin/bench/bench_bank_memory" 2>/dev/null | tail -n 3)
+# Starts its own PulseAudio server with a null sink and records its monitor.
+latency=$("$bin/bench/bench_sound_latency" 2>/dev/null | tail -n 2)
 
 printf '\n| benchmark | result |\n|---|---|\n'
 printf '| start-up to first mapped window (median of %s) | Train %s ms; minimal Qt window %s ms (ratio %s); minimal window with one line of text %s ms (ratio %s) |\n' \
@@ -68,5 +70,6 @@ printf '| saving a 10,000-line record | %s |\n' "$(echo "$record" | tr '\n' ' ')
 printf '| review set from 1,000 records of 100 lines with the twelve shipped banks | %s |\n' "$review"
 printf '| chart points of a folder of 1,000 records | %s |\n' "$chart"
 printf '| peak memory of a 200 MB bank | %s |\n' "$(echo "$memory" | tr '\n' ' ')"
+printf '| answer step to its sound at the sink (50 answers, PulseAudio null sink) | %s |\n' "$(echo "$latency" | tr '\n' ' ')"
 printf '| idle memory of the program | %s MiB resident |\n' "$(awk -v k="$rss_kib" 'BEGIN { printf "%.1f", k / 1024 }')"
 printf '\n(%s cores, %s)\n' "$(nproc)" "$(date -u +%Y-%m-%d)"

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
   qt6-base-dev libpulse-dev pulseaudio pulseaudio-utils
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei
-  xvfb xdotool imagemagick x11-utils libxcb1-dev
+  xvfb xdotool imagemagick x11-utils libxcb1-dev openbox
   clang libclang-rt-14-dev clang-format
   dpkg-dev lintian desktop-file-utils appstream file
 )
