@@ -153,6 +153,10 @@ void WindowDrillView::showChoiceError(const QString& text) {
     m_form.dialogs().messageDlg(text, MsgKind::Error, mbOK, mbOK, mbOK);
 }
 
+void WindowDrillView::showInformation(const QString& text) {
+    m_form.dialogs().messageDlg(text, MsgKind::Information, mbOK, mbOK, mbOK);
+}
+
 bool WindowDrillView::confirm(const QString& text) {
     return m_form.dialogs().messageDlg(text, MsgKind::Warning, mbYes | mbNo, mbYes, mbNo) ==
            ModalResult::Yes;

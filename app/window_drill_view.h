@@ -38,6 +38,7 @@ class WindowDrillView : public DrillView {
 
     void showError(const QString& text) override;
     void showChoiceError(const QString& text) override;
+    void showInformation(const QString& text) override;
     bool confirm(const QString& text) override;
     void announce(const QString& text, const QString& caption) override;
     QString askText(const QString& caption, const QString& prompt,

@@ -1,8 +1,10 @@
 #include "drill/drill_session.h"
 
 #include <QStringList>
+#include <optional>
 
 #include "drill/drill_view.h"
+#include "drill/review_set.h"
 #include "files/question_bank.h"
 #include "files/text_rows.h"
 #include "files/training_record.h"
@@ -74,6 +76,16 @@ void DrillSession::logIn() {
         m_view.showChoiceError(u("训练项目选择是否正确？"));
         return;
     }
+    // The review range is built before anything changes, so that with nothing to review the
+    // control panel stays as it was and another range may be chosen.
+    std::optional<ReviewSet> review;
+    if (m_state.RangeIndex == kReviewRangeIndex) {
+        review = buildReviewSet(m_state.BaseDir);
+        if (review->questions.isEmpty()) {
+            m_view.showInformation(u("没有需要重练的错题。"));
+            return;
+        }
+    }
     using L = DrillView::Label;
     m_view.setLabel(L::Heading, u("您正在进行的是  ") + m_view.rangeText(m_state.RangeIndex));
     m_view.showTrainingScreen();
@@ -98,14 +110,19 @@ void DrillSession::logIn() {
     }
     m_view.setLabel(L::CorrectCaption, u("正确题数："));
     m_view.setLabel(L::CorrectValue, u("0道"));
-    loadLists();
+    loadLists(review ? &*review : nullptr);
 }
 
-void DrillSession::loadLists() {
+void DrillSession::loadLists(const ReviewSet* review) {
     RowList& questions = m_view.questionList();
     RowList& answers = m_view.answerList();
     answers.clear();
     questions.clear();
+    if (review) {
+        answers.assign(review->answers);
+        questions.assign(review->questions);
+        return;
+    }
     loadBank(m_state.BaseDir, m_state.RangeIndex, questions, answers);
 }
 

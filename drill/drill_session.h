@@ -11,6 +11,7 @@ class QChar;
 namespace numora {
 
 class DrillView;
+struct ReviewSet;
 
 // One drill from the choice of range, mode and amount to the saved record. The window owns
 // it and forwards its handlers here; everything shown or read goes through the view.
@@ -47,8 +48,9 @@ class DrillSession {
     bool recordSaved() const { return m_recordSaved; }
 
   private:
-    // Fills the question and answer lists for the chosen range.
-    void loadLists();
+    // Fills the question and answer lists for the chosen range: from its bank, or from the
+    // review set already built for the review range.
+    void loadLists(const ReviewSet* review);
     void endByClock();
     // Each of these takes effect once only, whatever order the clock and the end button
     // come in and whatever happens to a save.

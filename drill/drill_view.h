@@ -66,6 +66,8 @@ class DrillView {
     virtual void showError(const QString& text) = 0;
     // An error message dialog with one OK button.
     virtual void showChoiceError(const QString& text) = 0;
+    // An information message dialog with one OK button.
+    virtual void showInformation(const QString& text) = 0;
     // A warning with Yes and No, Yes the default; true for Yes.
     virtual bool confirm(const QString& text) = 0;
     // The system message box that closes a drill (Yes and No, its answer ignored).

@@ -7,6 +7,9 @@
         print the answers to type, one a line, for the questions the drill will show
     e2e_check.py record FILE BANK [--added Q A] KIND...
         check a saved training record byte for byte (the seconds digits by pattern)
+BANK is a fixture bank's name, or "review JOB_DIR": the questions last answered wrong in
+the records of JOB_DIR, newest first, with their answers from the fixture banks (201, then
+make with the row --added).
     e2e_check.py bank DATA_DIR Q A
         check data/make.tm and make.da: the fixture rows plus the row Q, A
     e2e_check.py screen SHOT LEFT TOP NAME
@@ -99,12 +102,58 @@ def planned_steps(rows, kinds):
     return steps
 
 
+RECORD_NAME = re.compile(r"(\d+)-(\d+)-(\d+)-第(\d+)次\.xl")
+RECORD_LINE = re.compile(r"第(\d+)题    (.*=)(.*)    ([√×])")
+
+
+def review_rows(job_dir, bank_rows):
+    """The review set the program builds from the records in job_dir: the questions whose
+    latest answer is wrong, the newest record first, then line order, each once. The fixture's
+    questions end in "=" and its answers are whole numbers, so a line splits at its last "="."""
+    records = []
+    for path in Path(job_dir).iterdir():
+        m = RECORD_NAME.fullmatch(path.name)
+        if m and path.is_file():
+            records.append((tuple(int(g) for g in m.groups()), path))
+    lines = []  # per record, oldest first: (question, wrong) in line order
+    for _key, path in sorted(records):
+        steps = []
+        for raw in path.read_bytes().split(b"\r\n"):
+            m = RECORD_LINE.fullmatch(raw.decode("gbk", errors="replace"))
+            if m and m.group(1) != "0":
+                steps.append((m.group(2), m.group(4) == "×"))
+        lines.append(steps)
+    latest = {}
+    for steps in lines:
+        for question, wrong in steps:
+            latest[question] = wrong
+    answers = {}
+    for question, answer in bank_rows:
+        answers.setdefault(question, answer)
+    chosen = []
+    for steps in reversed(lines):
+        for question, _wrong in steps:
+            if latest[question] and question not in chosen:
+                chosen.append(question)
+    return [(q, answers[q]) for q in chosen]
+
+
 def bank_and_kinds(args):
-    rows = list(BANKS[args[0]])
-    args = args[1:]
+    review_dir = None
+    if args[0] == "review":
+        review_dir = args[1]
+        rows = BANKS["201"] + BANKS["make"]
+        args = args[2:]
+    else:
+        rows = list(BANKS[args[0]])
+        args = args[1:]
     if args[:1] == ["--added"]:
         rows.append((args[1], args[2]))
         args = args[3:]
+    if review_dir is not None:
+        rows = review_rows(review_dir, rows)
+        if not rows:
+            raise SystemExit(f"no questions to review in {review_dir}")
     return rows, args
 
 

@@ -6,10 +6,12 @@
 # The program is copied into a temporary folder with small fixture banks in data/, the
 # sounds from the build folder and an empty job/. Three runs of the program, one after the
 # other in that folder:
-#   a. a fixed-count drill of 3 over the 201 bank (range, mode and amount chosen by mouse,
+#   a. the review range with no records yet: the information box, the control panel stays;
+#      a fixed-count drill of 3 over the 201 bank (range, mode and amount chosen by mouse,
 #      the amount typed into the input box), the saved record, the end button;
 #   b. the viewer opens that record; the query screen shows it; the exit button;
-#   c. the editor adds a row to the self-made bank; a drill of 3 over that bank.
+#   c. the editor adds a row to the self-made bank; a drill of 3 over that bank;
+#   d. a drill of 3 on the review range: the questions answered wrong in runs a and c.
 # Every check prints a PASS or FAIL line; the exit status is non-zero on any failure.
 # The screenshots of every stage, the saved records and the program's output are kept in
 # ARTEFACT-DIR, on success as on failure (each run of this script replaces them).
@@ -45,7 +47,7 @@ py() {  # runs a check of e2e_check.py; it prints its own PASS/FAIL lines
 }
 
 mkdir -p "$art"
-rm -f "$art"/[abc][0-9]-*.png "$art"/*.xl "$art"/run-*.log "$art"/xvfb.log
+rm -f "$art"/[abcd][0-9]-*.png "$art"/*.xl "$art"/run-*.log "$art"/xvfb.log
 work=$(mktemp -d /tmp/numora-e2e.XXXXXX)
 xvfb_pid=
 app_pid=
@@ -252,22 +254,31 @@ popup_geometry() {  # prints the geometry (--shell, prefix P_) of an open drop-d
   return 1
 }
 
-pick() {  # pick "ARROW-X ARROW-Y" ROW VISIBLE-ROWS: opens a drop-down by its arrow, clicks a row
+# pick "ARROW-X ARROW-Y" ROW VISIBLE-ROWS: opens a drop-down by its arrow, clicks a row of
+# those shown first; ROW "last" takes the last row, which lies beyond them, by End and Return.
+pick() {
   local geometry= P_X P_Y P_WIDTH P_HEIGHT P_SCREEN P_WINDOW row_height i
   click ${1% *} ${1#* }
   for i in $(seq 40); do geometry=$(popup_geometry) && break; sleep 0.1; done
   [ -n "$geometry" ] || { fail "drop-down list opens on a click on its arrow"; return 1; }
   eval "$geometry"
-  row_height=$(((P_HEIGHT - 2) / $3))  # a 1-px frame around the rows
-  xdotool mousemove --sync $((P_X + P_WIDTH / 2)) $((P_Y + 1 + row_height * $2 + row_height / 2)) click 1
+  if [ "$2" = last ]; then
+    xdotool key End Return
+  else
+    # A list opens scrolled to its current row; Home brings the first rows back into view.
+    xdotool key Home
+    sleep 0.1
+    row_height=$(((P_HEIGHT - 2) / $3))  # a 1-px frame around the rows
+    xdotool mousemove --sync $((P_X + P_WIDTH / 2)) $((P_Y + 1 + row_height * $2 + row_height / 2)) click 1
+  fi
   for i in $(seq 40); do popup_geometry >/dev/null || return 0; sleep 0.1; done
   fail "drop-down list closes on a click on a row"
   return 1
 }
 
-# setup RUN RANGE-ROW AMOUNT: range and fixed-count mode by mouse, the amount typed into the
-# input box, then the log-in.
-setup_drill() {
+# choose RUN RANGE-ROW AMOUNT: range and fixed-count mode by mouse, the amount typed into
+# the input box.
+choose() {
   pick "$RANGE_ARROW" "$2" 10 || return 1
   pick "$MODE_ARROW" 1 2 || return 1
   click $CUSTOM_BUTTON
@@ -275,6 +286,11 @@ setup_drill() {
   xdotool type "$3"  # replaces the preselected "300"
   xdotool key Return
   wait_gone '^请输入$' || { fail "run $1: input box closes on Return"; return 1; }
+}
+
+# setup RUN RANGE-ROW AMOUNT: the choices, then the log-in.
+setup_drill() {
+  choose "$@" || return 1
   shot "$1"2-chosen
   click $LOGIN_BUTTON
   settle "$1"3-training training
@@ -317,6 +333,14 @@ run_a() {
   local day
   day=$(today)
   start_app a || return 1
+  # Nothing to review yet: the log-in on the review range says so and goes no further.
+  choose a last 3 || return 1
+  click $LOGIN_BUTTON
+  dialog '^Information$' || return 1
+  shot a1-nothing-to-review
+  xdotool key Return
+  wait_gone '^Information$' || { fail "run a: information box answered with Return"; return 1; }
+  settle a1-control-panel welcome
   setup_drill a 1 3 || return 1
   drill a 201 right wrong padded || return 1
   local record
@@ -383,7 +407,27 @@ run_c() {
   expect_exit c "the end button"
 }
 
-for run in a b c; do
+# ---------------------------------------------------------------------------
+# d. The review range: the wrong answers of runs a and c, answered right now.
+
+run_d() {
+  local day before="$work/job-before-d"
+  day=$(today)
+  rm -rf "$before"
+  cp -r "$app/job" "$before"
+  start_app d || return 1
+  setup_drill d last 3 || return 1
+  drill d review "$before" --added "2+2=" 4 right right right || return 1
+  local record
+  record=$(record_path 3 "$day")
+  check "run d: the record is saved as job/$(basename "$record") beside the others" test -f "$record"
+  cp "$record" "$art/" 2>/dev/null
+  py record "$record" review "$before" --added "2+2=" 4 right right right
+  click $END_BUTTON
+  expect_exit d "the end button"
+}
+
+for run in a b c d; do
   echo "--- run $run"
   before=$failures
   if ! "run_$run"; then

@@ -92,6 +92,39 @@ TEST(DialogPlacement, EndingBoxStaysAnOwnerlessProgramModalYesNoBox) {
                          });
 }
 
+TEST(DialogPlacement, MessageDialogShowsTheCaptionIconAndButtonsOfItsKind) {
+    struct Case {
+        MsgKind kind;
+        int buttons;
+        const char* caption;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons shown;
+    };
+    const Case cases[] = {
+        {MsgKind::Information, mbOK, "Information", QMessageBox::Information, QMessageBox::Ok},
+        {MsgKind::Error, mbOK, "Error", QMessageBox::Critical, QMessageBox::Ok},
+        {MsgKind::Warning, mbYes | mbNo, "Warning", QMessageBox::Warning,
+         QMessageBox::Yes | QMessageBox::No},
+    };
+    QWidget owner(nullptr, Qt::FramelessWindowHint);
+    owner.resize(674, 424);
+    owner.show();
+    QtDialogs dialogs(&owner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        frameOfDialogShownBy(
+            [&] { dialogs.messageDlg(u("没有需要重练的错题。"), c.kind, c.buttons, mbOK, mbOK); },
+            [&](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->windowTitle(), QString::fromLatin1(c.caption));
+                EXPECT_EQ(box->icon(), c.icon);
+                EXPECT_EQ(box->standardButtons(), c.shown);
+                EXPECT_EQ(box->text(), u("没有需要重练的错题。"));
+            });
+    }
+}
+
 TEST(DialogPlacement, OpenDialogFilterNamesItsPatternOnce) {
     QtDialogs dialogs;
     TempBase base;

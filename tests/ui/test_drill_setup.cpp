@@ -4,8 +4,10 @@
 #include <QTest>
 
 #include "drill/drill_state.h"
+#include "drill/review_set.h"
 #include "platform/text.h"
 #include "ui/ui_support.h"
+#include "unit/record_fixtures.h"
 #include "widgets/flat_style.h"
 
 namespace numora::test {
@@ -284,6 +286,57 @@ TEST_F(DrillSetup, MissingBankFileIsReportedAndStopsTheLoadWhereItFailed) {
         EXPECT_FALSE(form->Panel1->isHidden());
         EXPECT_EQ(form->Label7->text(), u("训练方式：计时    训练时间：60秒"));
     }
+}
+
+TEST_F(DrillSetup, ReviewRangeWithNothingToReviewInformsAndKeepsTheControlPanel) {
+    // The only wrong answer was put right later in the same drill.
+    base.write(u("job/2003-5-11-第1次.xl"),
+               countRecord({{"9-4=", 4, false}, {"2×3=", 6, true}, {"9-4=", 5, true}}, 8, u("3")));
+    choose(form->FlatComboBox1, kReviewRangeIndex);
+    choose(form->FlatComboBox2, 1);
+    custom(QStringLiteral("5"));
+    logIn();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, u("没有需要重练的错题。"));
+    EXPECT_EQ(dialogs.messages[0].kind, MsgKind::Information);
+    EXPECT_EQ(dialogs.messages[0].buttons, int(mbOK));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_FALSE(form->FlatPanel1->isHidden());
+    EXPECT_TRUE(form->Label6->text().isEmpty());
+    EXPECT_TRUE(form->Label7->text().isEmpty());
+    EXPECT_EQ(form->FlatListBox1.count(), 0);
+    EXPECT_EQ(form->FlatListBox2.count(), 0);
+
+    // The choices stay, so another range logs in at once.
+    choose(form->FlatComboBox1, 1);
+    logIn();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_FALSE(form->Panel1->isHidden());
+    EXPECT_EQ(form->Label7->text(), u("训练方式：计题    训练题量：5道"));
+    EXPECT_EQ(form->FlatListBox1.count(), 3);
+}
+
+TEST_F(DrillSetup, ReviewRangeLogsInAsAnyRangeWithTheSetInTheLists) {
+    base.write(
+        u("job/2003-5-11-第1次.xl"),
+        countRecord({{"9-4=", 4, false}, {"2×3=", 6, true}, {"(1+2)×3=", 8, false}}, 8, u("3")));
+    choose(form->FlatComboBox1, kReviewRangeIndex);
+    choose(form->FlatComboBox2, 0);
+    custom(QStringLiteral("60"));
+    logIn();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(form->Label6->text(), u("您正在进行的是  13、错题重练  训练"));
+    EXPECT_EQ(form->Label7->text(), u("训练方式：计时    训练时间：60秒"));
+    EXPECT_FALSE(form->Panel1->isHidden());
+    EXPECT_TRUE(form->FlatPanel1->isHidden());
+    EXPECT_EQ(form->FlatListBox1.rows(), (Rows{gbk("9-4="), gbk("(1+2)×3=")}));
+    EXPECT_EQ(form->FlatListBox2.rows(), (Rows{"5", "9"}));
+
+    form->FlatButton3->click();
+    EXPECT_TRUE(form->FlatListBox1.rows().contains(form->Label4->bytes()));
+    EXPECT_TRUE(form->Timer1.isActive());
 }
 
 }  // namespace

@@ -378,9 +378,10 @@ TEST_F(StartupTest, ControlPanelPlacesCaptionsAndHints) {
 
 TEST_F(StartupTest, ListsStartWithNothingSelected) {
     QComboBox* range = form->FlatComboBox1;
-    ASSERT_EQ(range->count(), 12);
+    ASSERT_EQ(range->count(), 13);
     EXPECT_EQ(range->itemText(0).toStdString(), std::string("1、自制题库  训练"));
     EXPECT_EQ(range->itemText(11).toStdString(), std::string("12、小数乘除法  训练"));
+    EXPECT_EQ(range->itemText(12).toStdString(), std::string("13、错题重练  训练"));
     for (int i = 0; i < range->count(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(range->itemText(i).startsWith(QString::number(i + 1) + u("、")));

@@ -10,10 +10,12 @@
 
 #include "drill/drill_session.h"
 #include "drill/drill_view.h"
+#include "drill/review_set.h"
 #include "files/training_record.h"
 #include "platform/app_error.h"
 #include "platform/gbk.h"
 #include "platform/text.h"
+#include "record_fixtures.h"
 #include "test_support.h"
 
 namespace numora::test {
@@ -106,6 +108,7 @@ class FakeDrillView : public DrillView {
     void beep() override { log << u("beep"); }
     void showError(const QString& text) override { log << u("error ") + text; }
     void showChoiceError(const QString& text) override { log << u("choice error ") + text; }
+    void showInformation(const QString& text) override { log << u("information ") + text; }
     bool confirm(const QString& text) override {
         log << u("confirm ") + text;
         if (confirmAnswers.empty()) return false;
@@ -256,6 +259,116 @@ TEST_F(DrillSessionTest, LogInWithAMissingBankStopsAfterTheScreenIsShown) {
     EXPECT_EQ(view.labels.value(Label::CorrectValue), u("0道"));
     EXPECT_EQ(view.questions.count(), 0);
     EXPECT_EQ(view.answers.count(), 10);
+}
+
+class ReviewLogInTest : public DrillSessionTest {
+  protected:
+    void SetUp() override {
+        DrillSessionTest::SetUp();
+        view.rangeTexts = QStringList(kReviewRangeIndex + 1, u("other"));
+        view.rangeTexts[kReviewRangeIndex] = u("13、错题重练  训练");
+    }
+    // A finished record of the day before the session's start-up.
+    void writeEarlierRecord(int n, const QList<Answer>& answers) {
+        base.write(u("job/2003-5-11-第%1次.xl").arg(n), countRecord(answers, 9));
+    }
+    // The log holds the log-in's effects alone.
+    void logInOnReview(int mode, const QString& amount) {
+        choose(kReviewRangeIndex, mode, amount);
+        view.log.clear();
+        session.logIn();
+    }
+    static QStringList texts(const RowList& list) {
+        QStringList out;
+        for (const QByteArray& row : list.rows()) out << fromGbk(row);
+        return out;
+    }
+};
+
+TEST_F(ReviewLogInTest, NothingToReviewShowsTheInformationAndChangesNothingElse) {
+    struct Case {
+        const char* name;
+        QList<QList<Answer>> records;
+        bool removeJobFolder;
+    };
+    const Case cases[] = {
+        {"no job folder", {}, true},
+        {"no records", {}, false},
+        {"every question answered right at last",
+         {{{"1+1=", 3, false}, {"2+2=", 4, true}}, {{"1+1=", 2, true}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.removeJobFolder) QDir(base.file(u("job"))).removeRecursively();
+        for (int i = 0; i < c.records.size(); ++i) writeEarlierRecord(i + 1, c.records[i]);
+        view.questions.assign({"stale question"});
+        view.answers.assign({"stale answer"});
+        view.labels.clear();
+
+        logInOnReview(kTimed, u("60"));
+        EXPECT_EQ(view.log, QStringList{u("information 没有需要重练的错题。")});
+        EXPECT_TRUE(view.controlPanelVisible);
+        EXPECT_TRUE(view.labels.isEmpty());
+        EXPECT_EQ(view.questions.rows(), Rows{"stale question"});
+        EXPECT_EQ(view.answers.rows(), Rows{"stale answer"});
+
+        // Another range may be chosen and logs in as ever.
+        choose(1, kTimed, u("60"));
+        session.logIn();
+        EXPECT_FALSE(view.controlPanelVisible);
+        EXPECT_EQ(view.questions.count(), 10);
+        view.controlPanelVisible = true;
+        QDir(base.file(u("job"))).removeRecursively();
+        base.mkdir(u("job"));
+    }
+}
+
+TEST_F(ReviewLogInTest, SetFillsTheListsAfterTheUsualLogIn) {
+    // "3+3=" is in the bank; "(2+3)×4=" and "7÷4=" are worked out; "1÷3=" has no
+    // terminating answer and is left out; "5+5=" was answered right later.
+    writeEarlierRecord(1, {{"5+5=", 11, false}, {"1÷3=", 0, false}, {"(2+3)×4=", 14, false}});
+    writeEarlierRecord(2, {{"3+3=", 7, false}, {"5+5=", 10, true}, {"7÷4=", 2, false}});
+    view.questions.assign({"stale"});
+    view.log.clear();
+
+    logInOnReview(kFixed, u("5"));
+    ASSERT_FALSE(view.log.isEmpty());
+    EXPECT_EQ(view.log.first(), u("label 0 您正在进行的是  13、错题重练  训练"));
+    EXPECT_EQ(view.count(u("information")), 0);
+    EXPECT_FALSE(view.controlPanelVisible);
+    EXPECT_EQ(view.labels.value(Label::ModeLine), u("训练方式：计题    训练题量：5道"));
+    EXPECT_EQ(view.labels.value(Label::CorrectValue), u("0道"));
+    EXPECT_EQ(texts(view.questions), (QStringList{u("3+3="), u("7÷4="), u("(2+3)×4=")}));
+    EXPECT_EQ(texts(view.answers), (QStringList{u("6"), u("1.75"), u("20")}));
+}
+
+TEST_F(ReviewLogInTest, ReviewDrillIsOrdinaryAndItsRecordTeachesTheNextReview) {
+    writeEarlierRecord(1, {{"3+3=", 7, false}, {"4+4=", 8, true}});
+    logInOnReview(kFixed, u("2"));
+    ASSERT_EQ(texts(view.questions), QStringList{u("3+3=")});
+    startPress();
+    EXPECT_EQ(fromGbk(view.question), u("3+3="));
+    answer(true);
+    answer(true);
+    tick();
+    EXPECT_FALSE(view.clockActive);
+    EXPECT_EQ(view.log.last(), u("announce 训练结束！ 提示!"));
+    EXPECT_EQ(lines(),
+              (QStringList{u("第1题    3+3=6    √"), u("第2题    3+3=6    √"), u("训练题数为：2道"),
+                           u("完成时间为：1秒"), u("正确题数为：2道")}));
+    EXPECT_EQ(base.read(u(kRecord)), joinRows(view.record));
+
+    FakeDrillView next;
+    next.rangeTexts = view.rangeTexts;
+    DrillSession again(next);
+    again.start(base.path(), QDate(2003, 5, 12));
+    again.chooseRange(kReviewRangeIndex);
+    again.chooseMode(kFixed);
+    again.chooseAmount(0);
+    next.log.clear();
+    again.logIn();
+    EXPECT_EQ(next.log, QStringList{u("information 没有需要重练的错题。")});
 }
 
 TEST_F(DrillSessionTest, ModeChoiceOffersItsPresetsAndCustomAmountIsChecked) {
