@@ -52,7 +52,7 @@ void styleLine(QLineSeries* series, const QColor& color) {
     series->setPen(pen);
     series->setColor(color);
     series->setPointsVisible(true);
-    series->setMarkerSize(5);
+    series->setMarkerSize(3);  // a radius here, where a scatter series takes a diameter
 }
 
 void styleRing(QScatterSeries* series) {
