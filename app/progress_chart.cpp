@@ -141,6 +141,7 @@ ProgressChart::ProgressChart(QWidget* parent) : QChartView(parent) {
 
     QLegend* legend = c->legend();
     legend->setAlignment(Qt::AlignBottom);
+    legend->setMarkerShape(QLegend::MarkerShapeFromSeries);
     legend->setFont(layoutFont("宋体", 12));
     legend->setLabelColor(kLabelColor);
     // One legend entry explains both rings.
