@@ -219,6 +219,8 @@ void TForm1::buildQueryScreen() {
     applyLayoutFonts(FlatPanel3);
     Label8 = ui.Label8;
     FlatMemo2 = ui.FlatMemo2;
+    FlatButton18 = ui.FlatButton18;
+    FlatButton19 = ui.FlatButton19;
 }
 
 void TForm1::buildEditorScreen() {
@@ -297,6 +299,8 @@ void TForm1::wireHiddenScreens() {
         guarded([this, &key] { FlatEdit2KeyPress(key); });
     };
     on(&Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    on(FlatButton18, &QPushButton::clicked, &TForm1::FlatButton18Click);
+    on(FlatButton19, &QPushButton::clicked, &TForm1::FlatButton19Click);
 
     // A row is selected by a click (also on the row already selected) or by the keyboard;
     // the lists being refilled select nothing.

@@ -27,6 +27,7 @@ class FlatPanel;
 class FramedImage;
 class HintStatusBar;
 class HintTracker;
+class ProgressChart;
 class RecordMemo;
 class RowListModel;
 class Sound;
@@ -94,6 +95,8 @@ class TForm1 : public QWidget {
     void XP_Url1Press();
     // Record viewer
     void FlatButton7Click();
+    void FlatButton18Click();
+    void FlatButton19Click();
     // Bank editor
     void FlatButton8Click();
     void ListBox7Click();
@@ -164,6 +167,9 @@ class TForm1 : public QWidget {
     FlatPanel* FlatPanel3 = nullptr;
     QLabel* Label8 = nullptr;
     QPlainTextEdit* FlatMemo2 = nullptr;
+    XpButton* FlatButton18 = nullptr;
+    XpButton* FlatButton19 = nullptr;
+    ProgressChart* ProgressChart1 = nullptr;  // built when first asked for, in FlatMemo2's place
 
     // ---- editor screen ----
     FlatPanel* FlatPanel4 = nullptr;
@@ -218,6 +224,7 @@ class TForm1 : public QWidget {
     void on(Sender* sender, Signal signal, void (TForm1::*handler)());
 
     void selectEditorRow(QListView* list);
+    void showRecordText();
 
     TForm1Services m_services;
     std::unique_ptr<DrillView> m_drillView;

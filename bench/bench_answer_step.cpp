@@ -43,6 +43,7 @@ class BenchDialogs : public Dialogs {
     }
     QString inputBox(const QString&, const QString&, const QString&) override { return amount; }
     bool openFile(OpenDialogState&) override { return false; }
+    bool saveFile(SaveDialogState&) override { return false; }
 };
 
 class SilentSound : public Sound {

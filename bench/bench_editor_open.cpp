@@ -43,6 +43,7 @@ class QuietDialogs : public numora::Dialogs {
         return defaultText;
     }
     bool openFile(numora::OpenDialogState&) override { return false; }
+    bool saveFile(numora::SaveDialogState&) override { return false; }
 };
 
 class SilentSound : public numora::Sound {

@@ -44,6 +44,7 @@ class BenchDialogs : public Dialogs {
         return QStringLiteral("100");
     }
     bool openFile(OpenDialogState&) override { return false; }
+    bool saveFile(SaveDialogState&) override { return false; }
 };
 
 bool writeFile(const QString& path, const QByteArray& bytes) {

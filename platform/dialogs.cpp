@@ -202,22 +202,44 @@ QString QtDialogs::inputBox(const QString& caption, const QString& prompt,
     return defaultText;
 }
 
-bool QtDialogs::openFile(OpenDialogState& state) {
-    // "description|pattern" pairs become Qt's "description (pattern)" filters.
-    const QStringList parts = state.filter.split(QLatin1Char('|'));
+namespace {
+
+// "description|pattern" pairs become Qt's "description (pattern)" filters.
+void setFilters(QFileDialog& dialog, const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
-    QFileDialog dialog(m_owner);
-    dialog.setFileMode(QFileDialog::AnyFile);  // a typed name that does not exist is accepted
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     // The descriptions already name their patterns ("训练成绩文件（*.xl）"); Qt would add
     // them a second time.
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilters(filters);
+}
+
+}  // namespace
+
+bool QtDialogs::openFile(OpenDialogState& state) {
+    QFileDialog dialog(m_owner);
+    dialog.setFileMode(QFileDialog::AnyFile);  // a typed name that does not exist is accepted
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    setFilters(dialog, state.filter);
     dialog.setDirectory(state.initialDir);
     if (!state.fileName.isEmpty()) dialog.selectFile(QFileInfo(state.fileName).fileName());
+    centreOver(&dialog, m_owner);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    state.fileName = QDir::toNativeSeparators(dialog.selectedFiles().first());
+    return true;
+}
+
+bool QtDialogs::saveFile(SaveDialogState& state) {
+    QFileDialog dialog(m_owner, state.caption);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    setFilters(dialog, state.filter);
+    dialog.setDefaultSuffix(state.defaultExt);
+    dialog.setDirectory(state.initialDir);
+    dialog.selectFile(state.fileName);
     centreOver(&dialog, m_owner);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     state.fileName = QDir::toNativeSeparators(dialog.selectedFiles().first());

@@ -21,6 +21,15 @@ struct OpenDialogState {
     QString fileName;  // the name chosen last, full path
 };
 
+// The save-file dialog: what it offers each time it runs.
+struct SaveDialogState {
+    QString caption;
+    QString initialDir;
+    QString fileName;    // the name offered; on OK, the chosen full path
+    QString filter;      // "description|pattern"
+    QString defaultExt;  // given to a typed name without an extension, without the dot
+};
+
 // Every dialog the program shows, behind one seam so tests can script the answers.
 class Dialogs {
   public:
@@ -44,6 +53,10 @@ class Dialogs {
 
     // Runs the open-file dialog; on OK stores the chosen path in state.fileName.
     virtual bool openFile(OpenDialogState& state) = 0;
+
+    // Runs the save-file dialog, which asks before replacing a file; on OK stores the
+    // chosen path in state.fileName.
+    virtual bool saveFile(SaveDialogState& state) = 0;
 };
 
 // The real dialogs, on Qt's widgets.
@@ -59,6 +72,7 @@ class QtDialogs : public Dialogs {
     QString inputBox(const QString& caption, const QString& prompt,
                      const QString& defaultText) override;
     bool openFile(OpenDialogState& state) override;
+    bool saveFile(SaveDialogState& state) override;
 
   private:
     QWidget* m_owner;

@@ -55,7 +55,7 @@ step=$("$bin/bench/bench_answer_step" 2>/dev/null | tail -n 3)
 editor=$("$bin/bench/bench_editor_open" 2>/dev/null | tail -n 3)
 record=$("$bin/bench/bench_record_save" 2>/dev/null | tail -n 3)
 review=$("$bin/bench/bench_review_set" "$bin/Train/data" 2>/dev/null | head -n 1)
-chart=$("$bin/bench/bench_record_chart" "$bin/Train/data" 2>/dev/null | tail -n 1)
+chart=$("$bin/bench/bench_record_chart" "$bin/Train/data" 2>/dev/null | tail -n 2 | paste -sd ";" | sed "s/;/; /")
 memory=$("$bin/bench/bench_bank_memory" 2>/dev/null | tail -n 3)
 # Starts its own PulseAudio server with a null sink and records its monitor.
 latency=$("$bin/bench/bench_sound_latency" 2>/dev/null | tail -n 2)
@@ -68,7 +68,7 @@ printf '| one answer step over a 100,000-row bank | %s |\n' "$(echo "$step" | tr
 printf '| opening the editor on 100,000 rows | %s |\n' "$(echo "$editor" | tr '\n' ' ')"
 printf '| saving a 10,000-line record | %s |\n' "$(echo "$record" | tr '\n' ' ')"
 printf '| review set from 1,000 records of 100 lines with the twelve shipped banks | %s |\n' "$review"
-printf '| chart points of a folder of 1,000 records | %s |\n' "$chart"
+printf '| progress chart of a folder of 1,000 records (points read; read, shown and drawn) | %s |\n' "$chart"
 printf '| peak memory of a 200 MB bank | %s |\n' "$(echo "$memory" | tr '\n' ' ')"
 printf '| answer step to its sound at the sink (50 answers, PulseAudio null sink) | %s |\n' "$(echo "$latency" | tr '\n' ' ')"
 printf '| idle memory of the program | %s MiB resident |\n' "$(awk -v k="$rss_kib" 'BEGIN { printf "%.1f", k / 1024 }')"

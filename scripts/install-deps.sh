@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config python3
   libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
-  qt6-base-dev libpulse-dev pulseaudio pulseaudio-utils
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libpulse-dev pulseaudio pulseaudio-utils
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei
   xvfb xdotool imagemagick x11-utils libxcb1-dev openbox
   clang libclang-rt-14-dev clang-format

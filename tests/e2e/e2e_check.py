@@ -12,9 +12,13 @@ the records of JOB_DIR, newest first, with their answers from the fixture banks 
 make with the row --added).
     e2e_check.py bank DATA_DIR Q A
         check data/make.tm and make.da: the fixture rows plus the row Q, A
+    e2e_check.py records JOB_DIR
+        write earlier records into JOB_DIR, so the progress chart has a course to show
+    e2e_check.py table FILE ROWS
+        check an exported class table: byte-order mark, header row, CR LF, ROWS record rows
     e2e_check.py screen SHOT LEFT TOP NAME
         check pixels of a root-window screenshot; LEFT, TOP = the window's origin;
-        NAME is welcome, training, record or query
+        NAME is welcome, training, record, query or chart
     e2e_check.py point CONTROL [centre|arrow]
         print "X Y", the point of a control relative to the window's origin, from the
         forms in app/forms: its centre, or its drop-down arrow (8 pixels in from the right)
@@ -198,6 +202,54 @@ def check_bank(data_dir, question, answer):
                f"got {data!r}, expected {expected!r}")
 
 
+# Earlier records of one pupil: (name, fixed count?, answered, right, seconds).
+EARLIER_RECORDS = [
+    ("2020-3-2-第1次.xl", True, 10, 6, 75),
+    ("2020-3-9-第1次.xl", False, 15, 11, 60),
+    ("2020-3-16-第1次.xl", True, 10, 8, 48),
+    ("2020-3-16-第2次.xl", True, 10, 9, 40),
+    ("2020-3-23-第1次.xl", False, 26, 25, 60),
+]
+
+
+def write_records(job_dir):
+    rows = BANKS["201"]
+    for name, counted, answered, right, seconds in EARLIER_RECORDS:
+        lines = []
+        for i in range(answered):
+            question, answer = rows[i % len(rows)]
+            ok = i < right
+            typed = answer if ok else str(int(answer) + 1)
+            lines.append(f"第{i + 1}题    {question}{typed}    {'√' if ok else '×'}")
+        if counted:
+            lines += [f"训练题数为：{answered}道", f"完成时间为：{seconds}秒", f"正确题数为：{right}道"]
+        else:
+            lines += [f"训练时间为：{seconds}秒", f"完成题数为：{answered}道", f"正确题数为：{right}道"]
+        write_rows(f"{job_dir}/{name}", lines)
+
+
+TABLE_HEADER = "文件夹,记录,日期,方式,训练量,完成题数,正确题数,正确率,用时（秒）,每分钟题数"
+
+
+def check_table(path, rows):
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        return report(False, f"class table {path} written", str(e))
+    bom = b"\xef\xbb\xbf"
+    report(data.startswith(bom), "class table starts with the UTF-8 byte-order mark", repr(data[:8]))
+    body = data[len(bom):] if data.startswith(bom) else data
+    report(body.endswith(b"\r\n") and body.count(b"\n") == body.count(b"\r\n"),
+           "class table rows end with CR LF", repr(body[-40:]))
+    lines = body.decode("utf-8", errors="replace").split("\r\n")[:-1]
+    report(lines[:1] == [TABLE_HEADER], "class table header row", f"got {lines[:1]!r}")
+    report(len(lines) == rows + 1, f"class table holds {rows} record rows", f"got {len(lines) - 1}")
+    names = [line.split(",")[1] for line in lines[1:] if line.count(",") >= 9]
+    expected = [n[:-3] for n, *_ in EARLIER_RECORDS]
+    report(names[:len(expected)] == expected, "class table rows in date order", f"got {names!r}")
+
+
 # --------------------------------------------------------------------------
 # Places of the controls, read from the forms
 
@@ -308,6 +360,18 @@ def check_frame(shot):
 MEMO_BORDER = (160, 150, 131)
 
 
+def is_green_line(p):
+    return p[1] >= 90 and p[1] - p[0] >= 50 and p[1] - p[2] >= 50
+
+
+def is_blue_line(p):
+    return p[2] >= 90 and p[2] - p[0] >= 50 and p[2] - p[1] >= 25
+
+
+def is_orange_ring(p):
+    return p[0] >= 200 and 90 <= p[1] <= 190 and p[2] <= 110
+
+
 def check_box(shot, rect, what):
     """The 1-px border of a text box at the middle of each of its four edges."""
     x, y, w, h = rect
@@ -344,6 +408,14 @@ def check_screen(path, left, top, name):
                f"text box background where the sky was at {inside}", f"got {covered}")
         dark = shot.count(x, y, w, 140, is_dark)
         report(dark >= 300, "query text box shows the record's lines", f"{dark} dark pixels")
+    elif name == "chart":
+        box = window_rect("FlatMemo2")
+        check_box(shot, box, "chart's")
+        for what, test, least in (("green line of the percentage right", is_green_line, 60),
+                                  ("blue line of the questions per minute", is_blue_line, 60),
+                                  ("ring around the record on show", is_orange_ring, 12)):
+            n = shot.count(*box, test)
+            report(n >= least, f"chart draws the {what}", f"{n} pixels")
     else:
         raise SystemExit(f"unknown screen {name!r}")
 
@@ -365,6 +437,10 @@ def main(argv):
         check_record(args[0], rows, kinds)
     elif command == "bank":
         check_bank(args[0], args[1], args[2])
+    elif command == "records":
+        write_records(args[0])
+    elif command == "table":
+        check_table(args[0], int(args[1]))
     elif command == "screen":
         global prefix
         prefix = args[0].rsplit("/", 1)[-1] + ": "

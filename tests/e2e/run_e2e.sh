@@ -4,14 +4,16 @@
 #   run_e2e.sh PATH-TO-BUILT-Train ARTEFACT-DIR
 #
 # The program is copied into a temporary folder with small fixture banks in data/, the
-# sounds from the build folder and an empty job/. Three runs of the program, one after the
+# sounds from the build folder and an empty job/. Four runs of the program, one after the
 # other in that folder:
 #   a. the review range with no records yet: the information box, the control panel stays;
 #      a fixed-count drill of 3 over the 201 bank (range, mode and amount chosen by mouse,
 #      the amount typed into the input box), the saved record, the end button;
-#   b. the viewer opens that record; the query screen shows it; the exit button;
+#   b. with earlier records beside it, the viewer opens that record; the query screen shows
+#      it; the progress chart in its place and back; the class table exported through the
+#      save dialog; the exit button;
 #   c. the editor adds a row to the self-made bank; a drill of 3 over that bank;
-#   d. a drill of 3 on the review range: the questions answered wrong in runs a and c.
+#   d. a drill of 3 on the review range: the questions whose latest answer was wrong.
 # Every check prints a PASS or FAIL line; the exit status is non-zero on any failure.
 # The screenshots of every stage, the saved records and the program's output are kept in
 # ARTEFACT-DIR, on success as on failure (each run of this script replaces them).
@@ -47,7 +49,7 @@ py() {  # runs a check of e2e_check.py; it prints its own PASS/FAIL lines
 }
 
 mkdir -p "$art"
-rm -f "$art"/[abcd][0-9]-*.png "$art"/*.xl "$art"/run-*.log "$art"/xvfb.log
+rm -f "$art"/[abcd][0-9]-*.png "$art"/*.xl "$art"/*.csv "$art"/run-*.log "$art"/xvfb.log
 work=$(mktemp -d /tmp/numora-e2e.XXXXXX)
 xvfb_pid=
 app_pid=
@@ -240,6 +242,8 @@ place QUESTION_FIELD point FlatEdit6
 place ANSWER_FIELD point FlatEdit7
 place ADD_BUTTON point FlatButton13
 place FINISH_BUTTON point FlatButton16
+place CHART_BUTTON point FlatButton18
+place EXPORT_BUTTON point FlatButton19
 place LIST_SIZE size FlatComboBox1
 LIST_WIDTH=${LIST_SIZE% *}  # the drop-down lists open as wide as their boxes
 
@@ -361,6 +365,7 @@ run_b() {
   record=$(ls "$app"/job/*-第1次.xl 2>/dev/null | head -n 1)
   [ -n "$record" ] || { fail "run b: a record to view"; return 1; }
   name=$(basename "$record")
+  py records "$app/job"
   start_app b || return 1
   click $VIEWER_BUTTON
   dialog '^Open$' || return 1
@@ -370,6 +375,19 @@ run_b() {
   xdotool key Return
   wait_gone '^Open$' || { fail "run b: file dialog closes on Return"; return 1; }
   settle b2-query query
+  click $CHART_BUTTON
+  settle b3-chart chart
+  click $EXPORT_BUTTON
+  dialog '^导出表格$' || return 1
+  shot b4-export
+  xdotool key Return  # the offered name in the job folder
+  wait_gone '^导出表格$' || { fail "run b: save dialog closes on Return"; return 1; }
+  local table="$app/job/成绩汇总.csv" i
+  for i in $(seq 30); do [ -s "$table" ] && break; sleep 0.1; done
+  cp "$table" "$art/" 2>/dev/null
+  py table "$table" 6
+  click $CHART_BUTTON
+  settle b5-query query
   click $EXIT_BUTTON
   expect_exit b "the exit button"
 }

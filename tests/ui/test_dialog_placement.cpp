@@ -1,10 +1,12 @@
-// The real dialogs: where they open, and what the open dialog's filter reads.
+// The real dialogs: where they open, and what the file dialogs' filters read.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -44,6 +46,8 @@ TEST(DialogPlacement, EveryDialogOpensCentredOverTheMainWindowWhereverItStands) 
     QtDialogs dialogs(&owner);
     TempBase base;
     OpenDialogState open{base.path(), u("训练成绩文件（*.xl）|*.xl"), QString()};
+    SaveDialogState save{u("导出表格"), base.path(), u("成绩汇总.csv"),
+                         u("表格文件（*.csv）|*.csv"), u("csv")};
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const std::pair<const char*, std::function<void()>> shows[] = {
         {"error box", [&] { dialogs.errorBox(QStringLiteral("Cannot open file x.tm.")); }},
@@ -55,6 +59,7 @@ TEST(DialogPlacement, EveryDialogOpensCentredOverTheMainWindowWhereverItStands) 
         {"ending box", [&] { dialogs.systemInfoYesNo(u("训练结束！"), u("提示!")); }},
         {"input box", [&] { dialogs.inputBox(u("请输入"), u("提示：训练量为数字！"), u("300")); }},
         {"open dialog", [&] { dialogs.openFile(open); }},
+        {"save dialog", [&] { dialogs.saveFile(save); }},
     };
     for (const QPoint at : {screen.topLeft(), screen.topLeft() + QPoint(37, 61)}) {
         owner.move(at);
@@ -137,6 +142,38 @@ TEST(DialogPlacement, OpenDialogFilterNamesItsPatternOnce) {
                 for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
         });
     EXPECT_EQ(shown, QStringList{u("训练成绩文件（*.xl）")});
+}
+
+TEST(DialogPlacement, SaveDialogOffersItsFolderNameAndFilter) {
+    QtDialogs dialogs;
+    TempBase base;
+    SaveDialogState save{u("导出表格"), base.path(), u("成绩汇总.csv"),
+                         u("表格文件（*.csv）|*.csv"), u("csv")};
+    QStringList shown;
+    QString title, typed, suffix;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString folder;
+    frameOfDialogShownBy(
+        [&] { EXPECT_FALSE(dialogs.saveFile(save)); },
+        [&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            mode = dialog->acceptMode();
+            suffix = dialog->defaultSuffix();
+            folder = dialog->directory().absolutePath();
+            for (QComboBox* box : w->findChildren<QComboBox*>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+            if (auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                typed = name->text();
+        });
+    EXPECT_EQ(title, u("导出表格"));
+    EXPECT_EQ(mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(suffix, u("csv"));
+    EXPECT_EQ(folder, QDir(base.path()).absolutePath());
+    EXPECT_EQ(typed, u("成绩汇总.csv"));
+    EXPECT_EQ(shown, QStringList{u("表格文件（*.csv）")});
+    EXPECT_EQ(save.fileName, u("成绩汇总.csv")) << "a cancelled dialog chooses nothing";
 }
 
 }  // namespace

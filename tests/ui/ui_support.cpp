@@ -61,6 +61,18 @@ bool FakeDialogs::openFile(OpenDialogState& state) {
     return true;
 }
 
+bool FakeDialogs::saveFile(SaveDialogState& state) {
+    saveDialogs << state;
+    std::optional<QString> answer;
+    if (!saveAnswers.empty()) {
+        answer = saveAnswers.front();
+        saveAnswers.pop_front();
+    }
+    if (!answer) return false;
+    state.fileName = *answer;
+    return true;
+}
+
 void FakeSound::open(const QString& path) {
     opened << path;
     if (failing.contains(path))

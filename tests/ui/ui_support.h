@@ -47,10 +47,12 @@ class FakeDialogs : public Dialogs {
     QList<SystemBox> systemBoxes;
     QList<Input> inputs;
     QList<OpenDialogState> openDialogs;  // the dialog's state as each run found it
+    QList<SaveDialogState> saveDialogs;
 
     std::deque<ModalResult> messageAnswers;           // empty: the escape button's answer
     std::deque<std::optional<QString>> inputAnswers;  // nullopt: Cancel
     std::deque<std::optional<QString>> openAnswers;   // nullopt: Cancel
+    std::deque<std::optional<QString>> saveAnswers;   // nullopt: Cancel
     std::function<void()> whileMessageOpen;           // runs once, inside the next messageDlg
 
     void errorBox(const QString& text) override { errors << text; }
@@ -60,6 +62,7 @@ class FakeDialogs : public Dialogs {
     QString inputBox(const QString& caption, const QString& prompt,
                      const QString& defaultText) override;
     bool openFile(OpenDialogState& state) override;
+    bool saveFile(SaveDialogState& state) override;
 };
 
 // Records what was opened and played; paths listed in failing throw as a missing file does.
