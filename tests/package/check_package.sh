@@ -78,7 +78,7 @@ check "Version is $version" test "$(field Version)" = "$version"
 check "Architecture is amd64" test "$(field Architecture)" = amd64
 check "Section is education" test "$(field Section)" = education
 depends="$(field Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//' | sort -u)"
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libpulse0 libjpeg62-turbo libc6 \
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libpulse0 libjpeg62-turbo libc6 \
   libstdc++6 fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei; do
   check "depends on $package" grep -qxF "$package" <<< "$depends"
 done
