@@ -54,6 +54,8 @@ TEST_F(StartupTest, WindowIsFramelessCentredAndCaptioned) {
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form->size(), QSize(674, 424));
     EXPECT_EQ(form->windowTitle().toStdString(), std::string("Numora V1.0 －单机版"));
+    // What task bars show is the application's title.
+    EXPECT_EQ(form->windowIconText().toStdString(), std::string("Numora－单机版"));
     // Centred: equal space left and right, above and below (the odd pixel goes right and down).
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(form->pos(), QPoint(screen.x() + (screen.width() - 674) / 2,
