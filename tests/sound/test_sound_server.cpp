@@ -44,7 +44,6 @@ class SoundServer : public ::testing::Test {
     void SetUp() override {
         if (!pulseToolsInstalled()) GTEST_SKIP() << "pulseaudio-utils and pulseaudio needed";
         ASSERT_TRUE(server.start());
-        resetProgramStart();
         base.mkdir(QStringLiteral("job"));
         base.write(QStringLiteral("data/201.tm"), joinRows({"1+1="}));
         base.write(QStringLiteral("data/201.da"), joinRows({"2"}));
@@ -52,7 +51,6 @@ class SoundServer : public ::testing::Test {
     void TearDown() override {
         form.reset();
         sound.reset();
-        resetProgramStart();
     }
 
     // z0, z1, c0 and c1, each its own tone.
