@@ -243,7 +243,7 @@ LIST_WIDTH=${LIST_SIZE% *}  # the drop-down lists open as wide as their boxes
 
 popup_geometry() {  # prints the geometry (--shell, prefix P_) of an open drop-down list
   local id
-  for id in $(xdotool search --onlyvisible --classname '^Train$' 2>/dev/null); do
+  for id in $(xdotool search --onlyvisible --classname '^numora$' 2>/dev/null); do
     [ "$id" = "$win" ] && continue
     xdotool getwindowgeometry --shell --prefix P_ "$id" | grep -q "^P_WIDTH=$LIST_WIDTH\$" || continue
     xdotool getwindowgeometry --shell --prefix P_ "$id"
