@@ -4,12 +4,14 @@
 #   run_e2e.sh PATH-TO-BUILT-Train ARTEFACT-DIR
 #
 # The program is copied into a temporary folder with small fixture banks in data/, the
-# sounds from the build folder and an empty job/. Three runs of the program, one after the
+# sounds from the build folder and an empty job/. Four runs of the program, one after the
 # other in that folder:
 #   a. a fixed-count drill of 3 over the 201 bank (range, mode and amount chosen by mouse,
 #      the amount typed into the input box), the saved record, the end button;
 #   b. the viewer opens that record; the query screen shows it; the exit button;
-#   c. the editor adds a row to the self-made bank; a drill of 3 over that bank.
+#   c. the editor adds a row to the self-made bank; a drill of 3 over that bank;
+#   d. the frame's close button in a running drill: No goes on with the drill, Yes saves the
+#      record and ends the program.
 # Every check prints a PASS or FAIL line; the exit status is non-zero on any failure.
 # The screenshots of every stage, the saved records and the program's output are kept in
 # ARTEFACT-DIR, on success as on failure (each run of this script replaces them).
@@ -239,6 +241,8 @@ place ANSWER_FIELD point FlatEdit7
 place ADD_BUTTON point FlatButton13
 place FINISH_BUTTON point FlatButton16
 place LIST_SIZE size FlatComboBox1
+# The frame's close button is drawn by the program, 21 pixels square, 8 from the right edge.
+CLOSE_BUTTON="655 15"
 LIST_WIDTH=${LIST_SIZE% *}  # the drop-down lists open as wide as their boxes
 
 popup_geometry() {  # prints the geometry (--shell, prefix P_) of an open drop-down list
@@ -383,7 +387,39 @@ run_c() {
   expect_exit c "the end button"
 }
 
-for run in a b c; do
+# ---------------------------------------------------------------------------
+# d. The frame's close button in a running fixed-count drill of 5 over the 201 bank.
+
+run_d() {
+  local day record
+  day=$(today)
+  start_app d || return 1
+  setup_drill d 1 5 || return 1
+  click $START_BUTTON
+  xdotool type "1"
+  xdotool key Return
+  click $CLOSE_BUTTON
+  dialog '^Warning$' || return 1
+  shot d4-close-asks
+  xdotool key Escape  # No
+  wait_gone '^Warning$' || { fail "run d: question answered with Escape"; return 1; }
+  check "run d: No to the close button's question keeps the program" program_running
+  wait_focus "$win" || { fail "run d: the window gets the keyboard focus back"; return 1; }
+  xdotool type "2"
+  xdotool key Return
+  click $CLOSE_BUTTON
+  dialog '^Warning$' || return 1
+  xdotool key Return  # Yes is the default button
+  expect_exit d "Yes to the close button's question"
+  record=$(record_path 3 "$day")
+  check "run d: the record is saved as job/$(basename "$record")" test -f "$record"
+  cp "$record" "$art/run-d-record.xl" 2>/dev/null
+  # Both answers, given before and after the No, and the three summary lines.
+  check "run d: the record holds both answers and the summary" \
+    test "$(grep -c $'\r$' "$record" 2>/dev/null)" = 5
+}
+
+for run in a b c d; do
   echo "--- run $run"
   before=$failures
   if ! "run_$run"; then
