@@ -1,4 +1,6 @@
 // The drill's handlers: each forwards to the window's drill session.
+#include <QCloseEvent>
+
 #include "app/tform1.h"
 #include "drill/drill_session.h"
 
@@ -41,7 +43,24 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::FlatButton2Click() {
-    if (m_session->requestEnd()) m_services.terminate();
+    if (m_session->requestEnd()) endProgram();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    bool mayClose = m_ending;
+    if (!mayClose) guarded([this, &mayClose] { mayClose = m_session->requestEnd(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    endProgram();
+    event->accept();
+}
+
+void TForm1::endProgram() {
+    if (m_ending) return;
+    m_ending = true;
+    m_services.terminate();
 }
 
 }  // namespace numora

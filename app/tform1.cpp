@@ -88,6 +88,8 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
     initNumoraResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(u("Numora V1.0 －单机版"));
+    // What task bars show for the window: the application's title, not the caption.
+    setWindowIconText(QString::fromUtf8(kApplicationTitle));
     setWindowIcon(QIcon(QPixmap::fromImage(readPng(QStringLiteral(":/numora/icon64.png")))));
     setFont(layoutFont("MS Sans Serif", 11));
     setMinimumSize(WindowFrame::kMinimumSize, WindowFrame::kMinimumSize);

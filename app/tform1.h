@@ -210,6 +210,8 @@ class TForm1 : public QWidget {
   protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The frame's close button and the system's close command leave as the end button does.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildControlPanel();
@@ -225,12 +227,15 @@ class TForm1 : public QWidget {
 
     void selectEditorRow(QListView* list);
     void showRecordText();
+    // Ends the program once; the close that ending the program may bring is then let through.
+    void endProgram();
 
     TForm1Services m_services;
     std::unique_ptr<DrillView> m_drillView;
     std::unique_ptr<DrillSession> m_session;
     bool m_editorListsChanging = false;  // the editor itself is changing its lists
     bool m_hiddenScreensBuilt = false;
+    bool m_ending = false;  // endProgram ran
 };
 
 // Typing into a drop-down box selects the row whose text it matches exactly, or none; the

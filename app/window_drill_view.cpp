@@ -120,6 +120,10 @@ void WindowDrillView::clearAnswer() {
     m_form.FlatEdit2->setFocus();
 }
 
+void WindowDrillView::focusAnswerBox() {
+    m_form.FlatEdit2->setFocus();
+}
+
 void WindowDrillView::showQuestion(const QByteArray& question) {
     m_form.Label4->setBytes(question);
 }
@@ -159,6 +163,11 @@ void WindowDrillView::showInformation(const QString& text) {
 
 bool WindowDrillView::confirm(const QString& text) {
     return m_form.dialogs().messageDlg(text, MsgKind::Warning, mbYes | mbNo, mbYes, mbNo) ==
+           ModalResult::Yes;
+}
+
+bool WindowDrillView::confirmDefaultNo(const QString& text) {
+    return m_form.dialogs().messageDlg(text, MsgKind::Warning, mbYes | mbNo, mbNo, mbNo) ==
            ModalResult::Yes;
 }
 

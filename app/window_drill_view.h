@@ -29,6 +29,7 @@ class WindowDrillView : public DrillView {
     void endDrillOnScreen() override;
     void setAnswerText(const QString& text) override;
     void clearAnswer() override;
+    void focusAnswerBox() override;
     void showQuestion(const QByteArray& question) override;
     void appendRecordLine(const QByteArray& line) override;
     void deleteRecordLine(qsizetype index) override;
@@ -40,6 +41,7 @@ class WindowDrillView : public DrillView {
     void showChoiceError(const QString& text) override;
     void showInformation(const QString& text) override;
     bool confirm(const QString& text) override;
+    bool confirmDefaultNo(const QString& text) override;
     void announce(const QString& text, const QString& caption) override;
     QString askText(const QString& caption, const QString& prompt,
                     const QString& defaultText) override;

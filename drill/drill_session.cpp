@@ -255,18 +255,39 @@ void DrillSession::saveRecord() {
 }
 
 bool DrillSession::requestEnd() {
-    if (!m_view.drillRunning()) {
-        // A finished record whose save failed is tried once more; the program ends only
-        // when it is on disk, so the record on screen is never dropped silently.
-        if (m_recordFinished) saveRecord();
-        return true;
+    if (m_endAgreed) return true;
+    // A close arriving while the end question or its error box is open would otherwise
+    // ask again over it and could finish or save under the open question's feet.
+    if (m_endRequestOpen) return false;
+    m_endRequestOpen = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_endRequestOpen};
+
+    if (m_view.drillRunning()) {
+        if (!m_view.confirm(u("训练还没有结束，真得要退出吗？"))) {
+            // The clock may have ended the drill while the question was open.
+            if (m_view.drillRunning()) m_view.focusAnswerBox();
+            return false;
+        }
+        // The clock may have ended the drill while the question was open; the ending then
+        // already finished the record and it is not finished a second time.
+        finishRecord();
+        m_view.endDrillOnScreen();
     }
-    if (!m_view.confirm(u("训练还没有结束，真得要退出吗？"))) return false;
-    // The clock may have ended the drill while the question was open; the ending then
-    // already finished the record and it is not finished a second time.
-    finishRecord();
-    m_view.endDrillOnScreen();
-    saveRecord();
+    if (m_recordFinished && !m_recordSaved) {
+        try {
+            saveRecord();
+        } catch (const AppError& e) {
+            // The record stays on screen; leaving now loses it, so that is the user's call
+            // and not the default. Saying No lets the folder be mended and the end button
+            // pressed again, which tries the save once more.
+            m_view.showError(errorBoxText(e.message()));
+            if (!m_view.confirmDefaultNo(u("训练记录没有保存，仍要退出吗？"))) return false;
+        }
+    }
+    m_endAgreed = true;
     return true;
 }
 

@@ -37,8 +37,10 @@ class DrillSession {
     // The start press (answer box still disabled) and every answer after it.
     void answer();
     void tick();
-    // The end or exit button, and any other request to leave. A running drill asks first.
-    // Returns true when the program may end: the record, if finished, is on disk.
+    // The end or exit button, the window's close, and any other request to leave. A running
+    // drill asks first. Returns true when the program may end: the record, if finished, is
+    // on disk or the user chose to leave without it. Once true, it stays true; a request
+    // that arrives while one of its questions is open is refused, the open one decides.
     bool requestEnd();
 
     DrillState& state() { return m_state; }
@@ -62,6 +64,8 @@ class DrillSession {
     DrillRandom m_random;
     bool m_recordFinished = false;   // the start line was removed and the summary appended
     bool m_recordSaved = false;      // the record file was written
+    bool m_endAgreed = false;        // requestEnd let the program end
+    bool m_endRequestOpen = false;   // requestEnd is asking or reporting
     QSet<QString> m_reportedSounds;  // sound files whose failure was already reported
 };
 

@@ -54,6 +54,7 @@ class DrillView {
     virtual void endDrillOnScreen() = 0;
     virtual void setAnswerText(const QString& text) = 0;
     virtual void clearAnswer() = 0;  // empties the answer box and gives it the focus
+    virtual void focusAnswerBox() = 0;
     virtual void showQuestion(const QByteArray& question) = 0;
     virtual void appendRecordLine(const QByteArray& line) = 0;
     virtual void deleteRecordLine(qsizetype index) = 0;
@@ -70,6 +71,8 @@ class DrillView {
     virtual void showInformation(const QString& text) = 0;
     // A warning with Yes and No, Yes the default; true for Yes.
     virtual bool confirm(const QString& text) = 0;
+    // A warning with Yes and No, No the default: for a question whose Yes loses data.
+    virtual bool confirmDefaultNo(const QString& text) = 0;
     // The system message box that closes a drill (Yes and No, its answer ignored).
     virtual void announce(const QString& text, const QString& caption) = 0;
     // The input box; Cancel yields the default text.

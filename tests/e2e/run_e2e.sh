@@ -4,7 +4,7 @@
 #   run_e2e.sh PATH-TO-BUILT-Train ARTEFACT-DIR
 #
 # The program is copied into a temporary folder with small fixture banks in data/, the
-# sounds from the build folder and an empty job/. Four runs of the program, one after the
+# sounds from the build folder and an empty job/. Five runs of the program, one after the
 # other in that folder:
 #   a. the review range with no records yet: the information box, the control panel stays;
 #      a fixed-count drill of 3 over the 201 bank (range, mode and amount chosen by mouse,
@@ -14,6 +14,8 @@
 #      save dialog; the exit button;
 #   c. the editor adds a row to the self-made bank; a drill of 3 over that bank;
 #   d. a drill of 3 on the review range: the questions whose latest answer was wrong.
+#   e. the frame's close button in a running drill: No goes on with the drill, Yes saves the
+#      record and ends the program.
 # Every check prints a PASS or FAIL line; the exit status is non-zero on any failure.
 # The screenshots of every stage, the saved records and the program's output are kept in
 # ARTEFACT-DIR, on success as on failure (each run of this script replaces them).
@@ -49,7 +51,7 @@ py() {  # runs a check of e2e_check.py; it prints its own PASS/FAIL lines
 }
 
 mkdir -p "$art"
-rm -f "$art"/[abcd][0-9]-*.png "$art"/*.xl "$art"/*.csv "$art"/run-*.log "$art"/xvfb.log
+rm -f "$art"/[abcde][0-9]-*.png "$art"/*.xl "$art"/*.csv "$art"/run-*.log "$art"/xvfb.log
 work=$(mktemp -d /tmp/numora-e2e.XXXXXX)
 xvfb_pid=
 app_pid=
@@ -245,6 +247,8 @@ place FINISH_BUTTON point FlatButton16
 place CHART_BUTTON point FlatButton18
 place EXPORT_BUTTON point FlatButton19
 place LIST_SIZE size FlatComboBox1
+# The frame's close button is drawn by the program, 21 pixels square, 8 from the right edge.
+CLOSE_BUTTON="655 15"
 LIST_WIDTH=${LIST_SIZE% *}  # the drop-down lists open as wide as their boxes
 
 popup_geometry() {  # prints the geometry (--shell, prefix P_) of an open drop-down list
@@ -445,7 +449,39 @@ run_d() {
   expect_exit d "the end button"
 }
 
-for run in a b c d; do
+# ---------------------------------------------------------------------------
+# e. The frame's close button in a running fixed-count drill of 5 over the 201 bank.
+
+run_e() {
+  local day record
+  day=$(today)
+  start_app e || return 1
+  setup_drill e 1 5 || return 1
+  click $START_BUTTON
+  xdotool type "1"
+  xdotool key Return
+  click $CLOSE_BUTTON
+  dialog '^Warning$' || return 1
+  shot e4-close-asks
+  xdotool key Escape  # No
+  wait_gone '^Warning$' || { fail "run e: question answered with Escape"; return 1; }
+  check "run e: No to the close button's question keeps the program" program_running
+  wait_focus "$win" || { fail "run e: the window gets the keyboard focus back"; return 1; }
+  xdotool type "2"
+  xdotool key Return
+  click $CLOSE_BUTTON
+  dialog '^Warning$' || return 1
+  xdotool key Return  # Yes is the default button
+  expect_exit e "Yes to the close button's question"
+  record=$(record_path 4 "$day")
+  check "run e: the record is saved as job/$(basename "$record")" test -f "$record"
+  cp "$record" "$art/run-e-record.xl" 2>/dev/null
+  # Both answers, given before and after the No, and the three summary lines.
+  check "run e: the record holds both answers and the summary" \
+    test "$(grep -c $'\r$' "$record" 2>/dev/null)" = 5
+}
+
+for run in a b c d e; do
   echo "--- run $run"
   before=$failures
   if ! "run_$run"; then

@@ -1,8 +1,12 @@
 // The drill clock, the ending of a drill, the saved record and the exit and end buttons.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
+#include <QToolButton>
 
+#include "app/window_frame.h"
 #include "drill/drill_state.h"
 #include "platform/gbk.h"
 #include "platform/text.h"
@@ -68,6 +72,15 @@ class DrillClock : public FormTest {
     }
     QByteArray savedRecord() const { return base.read(u(kRecord)); }
     bool secondRecordWritten() const { return base.exists(u("job/2003-5-12-第2次.xl")); }
+
+    // Leaving loses the record, so No is the default and the escape answer.
+    static void expectUnsavedQuestion(const FakeDialogs::Message& m) {
+        EXPECT_EQ(m.text, u("训练记录没有保存，仍要退出吗？"));
+        EXPECT_EQ(m.kind, MsgKind::Warning);
+        EXPECT_EQ(m.buttons, mbYes | mbNo);
+        EXPECT_EQ(m.defaultButton, mbNo);
+        EXPECT_EQ(m.escapeButton, mbNo);
+    }
 
     void expectEndedOnScreen() {
         EXPECT_TRUE(form->FlatEdit2->isHidden());
@@ -255,13 +268,15 @@ TEST_F(DrillClock, FailedSaveAtTheClocksEndingLeavesTheDrillEndedAndIsRetriedOnE
                                   u("训练题数为：2道"), u("完成时间为：1秒"), u("正确题数为：1道")};
     EXPECT_EQ(lines(), expected);
 
-    // Neither a late tick nor a retry that fails again touches the record.
+    // Neither a late tick nor a retry that fails again touches the record; the retry asks
+    // whether to leave without it, and the default No keeps the program.
     tick();
     endButton();
     EXPECT_EQ(dialogs.errors.size(), 2);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    expectUnsavedQuestion(dialogs.messages[0]);
     EXPECT_EQ(terminations, 0);
     EXPECT_EQ(lines(), expected);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
 
     base.mkdir(u("job"));
     endButton();
@@ -288,6 +303,9 @@ TEST_F(DrillClock, FailedSaveOnExitKeepsTheProgramAndTheRecordUntilASaveSucceeds
                                   u("正确题数为：2道")};
     EXPECT_EQ(lines(), expected);
 
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    expectUnsavedQuestion(dialogs.messages[1]);
+
     tick();
     endButton();  // still no folder
     EXPECT_EQ(dialogs.errors.size(), 2);
@@ -299,8 +317,165 @@ TEST_F(DrillClock, FailedSaveOnExitKeepsTheProgramAndTheRecordUntilASaveSucceeds
     EXPECT_EQ(terminations, 1);
     EXPECT_EQ(savedRecord(), fileOf(expected));
     EXPECT_FALSE(secondRecordWritten());
-    EXPECT_EQ(dialogs.messages.size(), 1);  // only the first press asked
+    // Only the first press asked whether to end the drill; each failed save asked once.
+    ASSERT_EQ(dialogs.messages.size(), 3);
+    EXPECT_EQ(dialogs.messages[0].text, u("训练还没有结束，真得要退出吗？"));
+    expectUnsavedQuestion(dialogs.messages[2]);
     EXPECT_TRUE(dialogs.systemBoxes.isEmpty());
+}
+
+// ---------------------------------------------------------------- closing the window
+
+// The three ways out of a running drill: the end button, the frame's close button and the
+// system's close command (the window manager's, Alt+F4).
+struct WayOut {
+    const char* name;
+    std::function<void(TForm1&)> take;
+};
+
+const WayOut kWaysOut[] = {
+    {"end button", [](TForm1& f) { f.FlatButton4->click(); }},
+    {"frame's close button", [](TForm1& f) { f.XP_Form1->closeButton()->click(); }},
+    {"close command", [](TForm1& f) { f.close(); }},
+};
+
+TEST_F(DrillClock, EveryWayOutOfARunningDrillAsksAndDoesWhatTheAnswerSays) {
+    for (const WayOut& way : kWaysOut) {
+        SCOPED_TRACE(way.name);
+        QFile::remove(base.file(u(kRecord)));
+        terminations = 0;
+        dialogs = FakeDialogs{};
+        startDrill(kFixed, u("10"));
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        tick(5);
+        answer(true);
+
+        // No: the drill goes on, the answer box has the focus the button's press took.
+        form->FlatButton4->setFocus();
+        way.take(*form);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].text, u("训练还没有结束，真得要退出吗？"));
+        EXPECT_EQ(dialogs.messages[0].kind, MsgKind::Warning);
+        EXPECT_EQ(dialogs.messages[0].buttons, mbYes | mbNo);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(terminations, 0);
+        EXPECT_TRUE(form->Timer1.isActive());
+        EXPECT_TRUE(form->FlatEdit2->hasFocus());
+        EXPECT_EQ(lines().size(), 2);
+        EXPECT_FALSE(base.exists(u(kRecord)));
+        answer(true);
+        const QStringList answered = lines().mid(1);
+
+        // Yes: finished, saved and ended.
+        dialogs.messageAnswers.push_back(ModalResult::Yes);
+        way.take(*form);
+        const QStringList expected =
+            answered +
+            QStringList{u("训练题数为：10道"), u("完成时间为：5秒"), u("正确题数为：2道")};
+        EXPECT_EQ(lines(), expected);
+        EXPECT_EQ(savedRecord(), fileOf(expected));
+        EXPECT_EQ(terminations, 1);
+        EXPECT_TRUE(dialogs.errors.isEmpty());
+
+        // Ending the program closes the window; that close asks nothing and saves nothing.
+        EXPECT_TRUE(form->close());
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(dialogs.messages.size(), 2);
+        EXPECT_EQ(terminations, 1);
+        EXPECT_FALSE(secondRecordWritten());
+    }
+}
+
+TEST_F(DrillClock, CloseOutsideARunningDrillClosesAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"before log-in", [this] { makeForm(); }},
+        {"logged in, not started", [this] { logIn(kTimed, u("60")); }},
+        {"after the clock ended it",
+         [this] {
+             startDrill(kTimed, u("2"));
+             tick(2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(base.file(u(kRecord)));
+        terminations = 0;
+        dialogs = FakeDialogs{};
+        c.before();
+        QFile::remove(base.file(u(kRecord)));
+        form->show();
+        form->XP_Form1->closeButton()->click();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(terminations, 1);
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_TRUE(dialogs.errors.isEmpty());
+        EXPECT_TRUE(QDir(base.file(u("job"))).isEmpty()) << "a saved record is not written again";
+    }
+}
+
+TEST_F(DrillClock, CloseAfterAFailedSaveAsksWhetherToLeaveWithoutTheRecord) {
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "leave without it" : "stay, mend, end again");
+        terminations = 0;
+        dialogs = FakeDialogs{};
+        base.mkdir(u("job"));
+        startDrill(kFixed, u("1"));
+        answer(true);
+        form->show();
+        ASSERT_TRUE(QDir(base.file(u("job"))).removeRecursively());
+        tick();
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        const QStringList expected = {u("第1题    0×2=0    √"), u("训练题数为：1道"),
+                                      u("完成时间为：1秒"), u("正确题数为：1道")};
+
+        if (leave) dialogs.messageAnswers.push_back(ModalResult::Yes);
+        form->XP_Form1->closeButton()->click();
+        EXPECT_EQ(dialogs.errors.size(), 2) << "the save is tried again and its error shown";
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        expectUnsavedQuestion(dialogs.messages[0]);
+        EXPECT_EQ(lines(), expected);
+        if (leave) {
+            EXPECT_EQ(terminations, 1);
+            EXPECT_FALSE(form->isVisible());
+            continue;
+        }
+        EXPECT_EQ(terminations, 0);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->FlatMemo1->isVisible()) << "the record stays on screen";
+
+        base.mkdir(u("job"));
+        endButton();
+        EXPECT_EQ(terminations, 1);
+        EXPECT_EQ(savedRecord(), fileOf(expected));
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.errors.size(), 2);
+        QFile::remove(base.file(u(kRecord)));
+    }
+}
+
+TEST_F(DrillClock, CloseWhileTheEndQuestionIsOpenIsRefused) {
+    startDrill(kTimed, u("60"));
+    answer(true);
+    form->show();
+    bool closedMeanwhile = true;
+    dialogs.whileMessageOpen = [&] { closedMeanwhile = form->close(); };
+    dialogs.messageAnswers.push_back(ModalResult::Yes);
+    endButton();
+
+    EXPECT_FALSE(closedMeanwhile);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(terminations, 1);
+    const QStringList expected = {u("第1题    0×2=0    √"), u("训练时间为：60秒"),
+                                  u("完成题数为：1道"), u("正确题数为：1道")};
+    EXPECT_EQ(lines(), expected);
+    EXPECT_EQ(savedRecord(), fileOf(expected));
+    EXPECT_FALSE(secondRecordWritten());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
-#include <QDir>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -54,6 +53,8 @@ TEST_F(StartupTest, WindowIsFramelessCentredAndCaptioned) {
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form->size(), QSize(674, 424));
     EXPECT_EQ(form->windowTitle().toStdString(), std::string("Numora V1.0 －单机版"));
+    // What task bars show is the application's title.
+    EXPECT_EQ(form->windowIconText().toStdString(), std::string("Numora－单机版"));
     // Centred: equal space left and right, above and below (the odd pixel goes right and down).
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(form->pos(), QPoint(screen.x() + (screen.width() - 674) / 2,
@@ -110,27 +111,6 @@ TEST_F(StartupTest, FramePaintsCreamBorderAndShadowedCaption) {
     EXPECT_EQ(countColour(inactive, Qt::white), 0);
     EXPECT_GT(countColour(inactive, QColor(212, 208, 200)), 20);
     EXPECT_GE(countColour(inactive, Qt::black), 5);
-}
-
-TEST_F(StartupTest, CloseButtonEndsAtOnceWithoutQuestionOrSave) {
-    // Even in a running drill nothing is asked and nothing written.
-    writeBank(QStringLiteral("make"), {"1+1="}, {"2"});
-    state().RangeIndex = 0;
-    state().ModeIndex = 1;
-    state().AmountChoice = 0;
-    form->FlatComboBox3->setEditText(QStringLiteral("5"));
-    form->FlatButton1Click();
-    form->FlatButton5Click();
-    ASSERT_TRUE(form->Timer1.isActive());
-    showForm();
-
-    form->XP_Form1->closeButton()->click();
-
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.systemBoxes.isEmpty());
-    EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_TRUE(QDir(base.file(QStringLiteral("job"))).isEmpty());
 }
 
 TEST_F(StartupTest, MinimiseAndHelpButtons) {

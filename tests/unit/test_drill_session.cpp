@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
+#include <algorithm>
 #include <deque>
+#include <functional>
+#include <utility>
 
 #include "drill/drill_session.h"
 #include "drill/drill_view.h"
@@ -41,7 +45,8 @@ class FakeDrillView : public DrillView {
     QStringList presets;
 
     // Scripted answers and faults.
-    std::deque<bool> confirmAnswers;  // empty: No
+    std::deque<bool> confirmAnswers;         // both kinds of question; empty: No
+    std::function<void()> whileConfirmOpen;  // runs once, inside the next question
     QString customAmount;
     QSet<QString> failingSounds;
 
@@ -88,6 +93,7 @@ class FakeDrillView : public DrillView {
     }
     void setAnswerText(const QString& text) override { answerBox = text; }
     void clearAnswer() override { answerBox.clear(); }
+    void focusAnswerBox() override { log << u("focus answer"); }
     void showQuestion(const QByteArray& q) override {
         question = q;
         log << u("question ") + fromGbk(q);
@@ -109,8 +115,13 @@ class FakeDrillView : public DrillView {
     void showError(const QString& text) override { log << u("error ") + text; }
     void showChoiceError(const QString& text) override { log << u("choice error ") + text; }
     void showInformation(const QString& text) override { log << u("information ") + text; }
-    bool confirm(const QString& text) override {
-        log << u("confirm ") + text;
+    bool confirm(const QString& text) override { return ask(u("confirm ") + text); }
+    bool confirmDefaultNo(const QString& text) override {
+        return ask(u("confirm, No default, ") + text);
+    }
+    bool ask(const QString& entry) {
+        log << entry;
+        if (whileConfirmOpen) std::exchange(whileConfirmOpen, nullptr)();
         if (confirmAnswers.empty()) return false;
         const bool yes = confirmAnswers.front();
         confirmAnswers.pop_front();
@@ -583,7 +594,8 @@ TEST_F(DrillSessionTest, EndButtonInARunningDrillAsksFirst) {
     view.log.clear();
     view.confirmAnswers = {false};
     EXPECT_FALSE(session.requestEnd());
-    EXPECT_EQ(view.log, QStringList{u("confirm 训练还没有结束，真得要退出吗？")});
+    EXPECT_EQ(view.log,
+              (QStringList{u("confirm 训练还没有结束，真得要退出吗？"), u("focus answer")}));
     EXPECT_TRUE(view.clockActive);
     EXPECT_FALSE(base.exists(u(kRecord)));
 
@@ -596,27 +608,101 @@ TEST_F(DrillSessionTest, EndButtonInARunningDrillAsksFirst) {
     EXPECT_FALSE(base.exists(u(kRecord)));
 }
 
-TEST_F(DrillSessionTest, FailedSaveKeepsTheEndingAndIsTriedAgainOnExit) {
-    logIn(kTimed, u("1"));
+TEST_F(DrillSessionTest, FailedSaveOnTheWayOutAsksWhetherToLeaveWithoutTheRecord) {
+    struct Case {
+        const char* name;
+        bool endedByClock;  // else the end button's Yes ends the running drill
+        bool mend;          // else the user leaves without the record
+    };
+    const Case cases[] = {
+        {"clock, folder mended", true, true},
+        {"clock, left without it", true, false},
+        {"end button, folder mended", false, true},
+        {"end button, left without it", false, false},
+    };
+    const QString unsaved = u("confirm, No default, 训练记录没有保存，仍要退出吗？");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = FakeDrillView{};
+        QDir(base.file(u("job"))).removeRecursively();
+        QFile::remove(base.file(u("job")));
+        base.mkdir(u("job"));
+        DrillSession fresh(view);
+        fresh.start(base.path(), QDate(2003, 5, 12));
+        fresh.chooseRange(1);
+        fresh.chooseMode(kTimed);
+        fresh.chooseAmount(0);
+        view.amount = c.endedByClock ? u("1") : u("60");
+        fresh.logIn();
+        fresh.answer();
+        view.answerBox = u("2");
+        fresh.answer();
+        // A file where the folder should be: every save fails.
+        QDir(base.file(u("job"))).removeRecursively();
+        base.write(u("job"), "not a folder");
+        const QString saveError = errorBoxText(u("Cannot create file ") + base.file(u(kRecord)));
+
+        if (c.endedByClock) {
+            EXPECT_EQ(errorOf([&] { fresh.tick(); }),
+                      u("Cannot create file ") + base.file(u(kRecord)));
+            view.log.clear();
+        } else {
+            view.log.clear();
+            view.confirmAnswers = {true};
+        }
+        // No keeps the program with the finished record on screen.
+        EXPECT_FALSE(fresh.requestEnd());
+        QStringList expected = {u("error ") + saveError, unsaved};
+        if (!c.endedByClock) expected.prepend(u("confirm 训练还没有结束，真得要退出吗？"));
+        EXPECT_EQ(view.log.filter(QRegularExpression(u("^(confirm|error|focus)"))), expected);
+        EXPECT_FALSE(view.clockActive);
+        EXPECT_TRUE(fresh.recordFinished());
+        EXPECT_FALSE(fresh.recordSaved());
+        const Rows finished = view.record;
+        EXPECT_EQ(std::count_if(finished.begin(), finished.end(),
+                                [](const QByteArray& line) {
+                                    return line.startsWith(toGbk(u("训练时间为：")));
+                                }),
+                  1);
+
+        view.log.clear();
+        if (c.mend) {
+            QFile::remove(base.file(u("job")));
+            base.mkdir(u("job"));
+            EXPECT_TRUE(fresh.requestEnd());
+            EXPECT_TRUE(view.log.isEmpty()) << "a save that works asks nothing";
+            EXPECT_EQ(base.read(u(kRecord)), joinRows(finished));
+        } else {
+            view.confirmAnswers = {true};
+            EXPECT_TRUE(fresh.requestEnd());
+            EXPECT_EQ(view.log, (QStringList{u("error ") + saveError, unsaved}));
+            EXPECT_FALSE(fresh.recordSaved());
+        }
+        EXPECT_EQ(view.record, finished) << "the summary is not appended twice";
+
+        // Once the program may end, a further request (the close that ending brings) neither
+        // asks nor saves again.
+        view.log.clear();
+        EXPECT_TRUE(fresh.requestEnd());
+        EXPECT_TRUE(view.log.isEmpty());
+        QFile::remove(base.file(u("job")));
+    }
+}
+
+TEST_F(DrillSessionTest, RequestArrivingWhileTheEndQuestionIsOpenIsRefused) {
+    logIn(kTimed, u("60"));
     startPress();
-    QDir(base.file(u("job"))).removeRecursively();
-    base.write(u("job"), "a file where the folder should be");
-
-    EXPECT_NE(errorOf([&] { session.tick(); }), u("<no error>"));
-    EXPECT_FALSE(view.clockActive) << "the drill ends on screen before the save";
-    EXPECT_TRUE(session.recordFinished());
-    EXPECT_FALSE(session.recordSaved());
-    EXPECT_EQ(view.count(u("announce")), 0);
-    const Rows finished = view.record;
-
-    EXPECT_NE(errorOf([&] { EXPECT_FALSE(session.requestEnd()); }), u("<no error>"))
-        << "the program does not end while the record is not on disk";
-
-    QFile::remove(base.file(u("job")));
-    base.mkdir(u("job"));
+    answer(true);
+    bool nested = true;
+    view.whileConfirmOpen = [&] { nested = session.requestEnd(); };
+    view.confirmAnswers = {true};
+    view.log.clear();
     EXPECT_TRUE(session.requestEnd());
-    EXPECT_EQ(view.record, finished) << "the summary is not appended twice";
-    EXPECT_EQ(base.read(u(kRecord)), joinRows(finished));
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(view.count(u("confirm")), 1);
+    EXPECT_EQ(view.count(u("line 训练时间为：")), 1);
+    EXPECT_FALSE(base.exists(u("job/2003-5-12-第2次.xl")));
+    EXPECT_EQ(base.read(u(kRecord)), joinRows(view.record));
 }
 
 TEST_F(DrillSessionTest, SoundThatCannotBeOpenedIsReportedOnceAfterTheStep) {
