@@ -1,10 +1,5 @@
 #include "files/record_reader.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -114,31 +109,14 @@ struct RecordBytes {
 };
 
 std::optional<RecordBytes> readRecordBytes(const QString& path) {
-    // Plain system calls: a chart of a thousand records opens a thousand files, and the
-    // file classes' own checks cost more than the reading. O_NONBLOCK keeps a pipe named
-    // like a record from waiting for a writer; fstat then refuses it.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    // A pipe named like a record must not wait for a writer: RegularFile refuses it.
+    RegularFile file(path);
+    std::optional<QByteArray> bytes = file.readAll(kRecordReadLimit);
+    if (!bytes) return std::nullopt;
     RecordBytes out;
-    // Sized by the file, not the limit: most records are a few kilobytes.
-    const qint64 wanted = std::min<qint64>(info.st_size, kRecordReadLimit);
-    out.bytes.resize(wanted);
-    qint64 got = 0;
-    while (got < wanted) {
-        const ssize_t n = ::read(fd, out.bytes.data() + got, size_t(wanted - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;  // shortened while being read
-        got += n;
-    }
-    out.bytes.truncate(got);
-    out.cutShort = info.st_size > kRecordReadLimit;
+    out.cutShort = bytes->size() > kRecordReadLimit;
+    if (out.cutShort) bytes->truncate(kRecordReadLimit);
+    out.bytes = std::move(*bytes);
     return out;
 }
 

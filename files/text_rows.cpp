@@ -44,41 +44,29 @@ QByteArray joinRows(const Rows& rows) {
     return out;
 }
 
-namespace {
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
+RegularFile::RegularFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        m_openError = errno;
+        return;
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
+    if (::fstat(fd, &m_info) != 0 || !S_ISREG(m_info.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
 
-  private:
-    int m_fd;
-};
+RegularFile::~RegularFile() {
+    if (m_fd >= 0) ::close(m_fd);
+}
 
-}  // namespace
-
-QByteArray readFileBytes(const QString& path, qint64 limit) {
-    const QByteArray native = QFile::encodeName(path);
-    // Looking first keeps a device from even being opened (opening some has effects);
-    // O_NONBLOCK keeps a pipe put there meanwhile from blocking the open, and fstat on the
-    // open descriptor is what decides.
-    struct stat before;
-    if (::stat(native.constData(), &before) != 0 || !S_ISREG(before.st_mode))
-        throw AppError::cannotOpenFile(path);
-    const Descriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info;
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw AppError::cannotOpenFile(path);
-
+std::optional<QByteArray> RegularFile::readAll(qint64 limit) {
+    if (m_fd < 0) return std::nullopt;
     const qint64 cap = limit >= 0 ? limit + 1 : std::numeric_limits<qsizetype>::max() / 2;
-    // The size is only a hint: the file may grow or shrink while it is read. Asking for
-    // one byte more than it claims shows the end without a second allocation.
-    qint64 wanted = std::min<qint64>(info.st_size + 1, cap);
+    // Asking for one byte more than the file claims shows the end without a second
+    // allocation.
+    const qint64 wanted = std::min<qint64>(m_info.st_size + 1, cap);
     QByteArray bytes(static_cast<qsizetype>(std::max<qint64>(wanted, 1)), Qt::Uninitialized);
     qint64 got = 0;
     for (;;) {
@@ -87,17 +75,28 @@ QByteArray readFileBytes(const QString& path, qint64 limit) {
             const qint64 grown = std::min<qint64>(cap, got + std::max<qint64>(got / 2, 65536));
             bytes.resize(static_cast<qsizetype>(grown));
         }
-        const ssize_t n =
-            ::read(fd.get(), bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+        const ssize_t n = ::read(m_fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw AppError::cannotOpenFile(path);
+            return std::nullopt;
         }
         if (n == 0) break;
         got += n;
     }
     bytes.resize(static_cast<qsizetype>(got));
     return bytes;
+}
+
+QByteArray readFileBytes(const QString& path, qint64 limit) {
+    // Looking first keeps a device from even being opened (opening some has effects); the
+    // open file's own fstat is what decides.
+    struct stat before;
+    if (::stat(QFile::encodeName(path).constData(), &before) != 0 || !S_ISREG(before.st_mode))
+        throw AppError::cannotOpenFile(path);
+    RegularFile file(path);
+    std::optional<QByteArray> bytes = file.readAll(limit);
+    if (!bytes) throw AppError::cannotOpenFile(path);
+    return std::move(*bytes);
 }
 
 Rows readRowsFile(const QString& path) {

@@ -1,14 +1,13 @@
 #include "platform/wave_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
 
+#include "files/text_rows.h"
 #include "platform/app_error.h"
 
 namespace numora {
@@ -65,20 +64,6 @@ bool encodingOf(quint16 tag, int bits, WaveEncoding* encoding) {
     }
     return false;
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 }  // namespace
 
@@ -163,11 +148,14 @@ std::shared_ptr<const WaveData> loadWave(const QString& path, WaveFileCache::Ent
     struct stat st;
     if (::stat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode))
         throw fail("the file does not exist");
-    // O_NONBLOCK: a pipe put at the name must not hold up the caller until a writer comes.
-    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw fail(errno == ENOENT ? "the file does not exist" : "the file cannot be read");
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw fail("not a wave file");
+    // A pipe put at the name must not hold up the caller until a writer comes.
+    RegularFile file(path);
+    if (!file.isOpen()) {
+        if (file.openError() == 0) throw fail("not a wave file");
+        throw fail(file.openError() == ENOENT ? "the file does not exist"
+                                              : "the file cannot be read");
+    }
+    st = file.info();
     if (st.st_size > kMaxWaveFileBytes) throw fail("too large");
 
     const qint64 mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -177,22 +165,12 @@ std::shared_ptr<const WaveData> loadWave(const QString& path, WaveFileCache::Ent
         return entry->wave;
 
     // The size can change after fstat; the read stops one byte past the limit regardless.
-    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw fail("the file cannot be read");
-        if (n == 0) break;
-        got += n;
-        if (got == bytes.size() && got <= kMaxWaveFileBytes)
-            bytes.resize(qMin<qsizetype>(bytes.size() * 2, kMaxWaveFileBytes + 1));
-    }
-    if (got > kMaxWaveFileBytes) throw fail("too large");
-    bytes.truncate(got);
+    const std::optional<QByteArray> bytes = file.readAll(kMaxWaveFileBytes);
+    if (!bytes) throw fail("the file cannot be read");
+    if (bytes->size() > kMaxWaveFileBytes) throw fail("too large");
 
     auto wave = std::make_shared<WaveData>();
-    const QString reason = parseWave(bytes, wave.get());
+    const QString reason = parseWave(*bytes, wave.get());
     if (!reason.isEmpty()) throw AppError(soundOpenError(path, reason));
     if (entry) *entry = {quint64(st.st_dev), quint64(st.st_ino), st.st_size, mtimeNs, wave};
     return wave;
