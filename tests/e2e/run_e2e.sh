@@ -371,13 +371,24 @@ run_b() {
   name=$(basename "$record")
   py records "$app/job"
   start_app b || return 1
-  click $VIEWER_BUTTON
-  dialog '^Open$' || return 1
-  xdotool type --delay 20 "$name"
-  sleep 0.2
-  shot b1-dialog
-  xdotool key Return
-  wait_gone '^Open$' || { fail "run b: file dialog closes on Return"; return 1; }
+  # xdotool types a character the keyboard map lacks by remapping a key for it, and on a
+  # busy machine the program may read the key before the new map: a lost "第" or "次" then
+  # names a file that does not exist. Such a try ends in the error box and is made again.
+  local try
+  for try in 1 2 3; do
+    click $VIEWER_BUTTON
+    dialog '^Open$' || return 1
+    xdotool type --delay 60 "$name"
+    sleep 0.2
+    shot b1-dialog
+    xdotool key Return
+    wait_gone '^Open$' || { fail "run b: file dialog closes on Return"; return 1; }
+    sleep 0.5
+    xdotool search --onlyvisible --name '^Numora－单机版$' >/dev/null 2>&1 || break
+    echo "run b: the typed name was not read whole (try $try); the error box is closed"
+    xdotool key Return
+    wait_gone '^Numora－单机版$' || { fail "run b: error box closes on Return"; return 1; }
+  done
   settle b2-query query
   click $CHART_BUTTON
   settle b3-chart chart
