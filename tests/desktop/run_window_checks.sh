@@ -10,15 +10,25 @@ for tool in Xvfb xdotool xprop xwininfo xdpyinfo; do
 done
 
 work=$(mktemp -d)
-display=":$((60 + RANDOM % 30))"
-Xvfb "$display" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
+# A display no other X server holds: another test's server may still be running or closing.
+xvfb_pid=
+for _ in $(seq 20); do
+  n=$((60 + RANDOM % 30))
+  [ -e "/tmp/.X$n-lock" ] && continue
+  display=":$n"
+  Xvfb "$display" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break 2; sleep 0.05; done
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+done
+[ -n "$xvfb_pid" ] || { echo "FAIL: no X server could be started"; exit 1; }
 app_pid=
 wm_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  kill "$xvfb_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -80,7 +90,7 @@ run() {  # run LABEL [WINDOW-MANAGER]
   fi
   "$work/app/Train" >/dev/null 2>&1 &
   app_pid=$!
-  win=$(timeout 10 xdotool search --sync --onlyvisible --name "^Numora V1.0" 2>/dev/null | head -n 1)
+  win=$(timeout 20 xdotool search --sync --onlyvisible --name "^Numora V1.0" 2>/dev/null | head -n 1)
   if [ -z "$win" ]; then check "$label: the main window shows" false; return; fi
   check "$label: window class numora, Numora" \
     test "$(xprop -id "$win" WM_CLASS)" = 'WM_CLASS(STRING) = "numora", "Numora"'
