@@ -33,6 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY="$display"
+# The real X platform, whatever the test command set for the offscreen window tests.
+export QT_QPA_PLATFORM=xcb
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 cp -r "$(dirname "$train")" "$work/app"
 
