@@ -174,19 +174,19 @@ class PulseOutput::Worker {
 
     void startStream() {
         const WaveData& wave = *m_wanted.wave;
-        pa_sample_spec spec;
-        spec.format = sampleFormat(wave.encoding);
-        spec.rate = quint32(wave.sampleRate);
-        spec.channels = quint8(wave.channels);
+        pa_sample_spec sample;
+        sample.format = sampleFormat(wave.encoding);
+        sample.rate = quint32(wave.sampleRate);
+        sample.channels = quint8(wave.channels);
         pa_channel_map map;
-        if (!pa_sample_spec_valid(&spec) ||
-            !pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX)) {
+        if (!pa_sample_spec_valid(&sample) ||
+            !pa_channel_map_init_extend(&map, sample.channels, PA_CHANNEL_MAP_WAVEEX)) {
             m_wanted = Request();
             return;
         }
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "answer sound");
-        m_stream = pa_stream_new_with_proplist(m_context, "answer sound", &spec, &map, props);
+        m_stream = pa_stream_new_with_proplist(m_context, "answer sound", &sample, &map, props);
         pa_proplist_free(props);
         if (!m_stream) {
             m_wanted = Request();
@@ -200,7 +200,7 @@ class PulseOutput::Worker {
         // A short target latency: the sound starts as soon as its first 40 ms are there.
         pa_buffer_attr attr;
         attr.maxlength = quint32(-1);
-        attr.tlength = quint32(pa_usec_to_bytes(40 * 1000, &spec));
+        attr.tlength = quint32(pa_usec_to_bytes(40 * 1000, &sample));
         attr.prebuf = quint32(-1);
         attr.minreq = quint32(-1);
         attr.fragsize = quint32(-1);

@@ -30,9 +30,9 @@ void applyLayoutFonts(QWidget* root) {
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* widget : widgets) {
-        const QVariant spec = widget->property("layoutFont");
-        if (!spec.isValid()) continue;
-        const QStringList parts = spec.toString().split(QLatin1Char(','));
+        const QVariant fontText = widget->property("layoutFont");
+        if (!fontText.isValid()) continue;
+        const QStringList parts = fontText.toString().split(QLatin1Char(','));
         const QByteArray family = parts.value(0).toUtf8();
         const bool bold = parts.value(2) == QLatin1String("bold");
         widget->setFont(layoutFont(family.constData(), parts.value(1).toInt(), bold));

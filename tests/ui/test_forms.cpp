@@ -51,16 +51,16 @@ TEST_F(FormsTest, ControlNamesAreUniqueAcrossTheForms) {
 }
 
 TEST_F(FormsTest, EveryFormFontIsApplied) {
-    // A font the forms name in pixels must reach the widget; a misspelt spec would leave the
+    // A font the forms name in pixels must reach the widget; a misspelt font text would leave the
     // window's own font in place.
     makeForm();
     int named = 0;
     for (QWidget* w : form->Panel2->findChildren<QWidget*>()) {
-        const QVariant spec = w->property("layoutFont");
-        if (!spec.isValid()) continue;
+        const QVariant fontText = w->property("layoutFont");
+        if (!fontText.isValid()) continue;
         ++named;
         SCOPED_TRACE(w->objectName().toStdString());
-        const QStringList parts = spec.toString().split(QLatin1Char(','));
+        const QStringList parts = fontText.toString().split(QLatin1Char(','));
         ASSERT_GE(parts.size(), 2);
         ASSERT_LE(parts.size(), 3);
         if (parts.size() == 3) EXPECT_EQ(parts[2], QStringLiteral("bold"));
