@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/tform1.h"
+#include "bench/bench_dialogs.h"
 #include "drill/drill_session.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
@@ -27,24 +28,6 @@ using namespace numora;
 
 constexpr int kBankRows = 100000;
 constexpr int kSteps = 2000;
-
-// Dialogs that answer at once: the custom amount is given, every error is counted.
-class BenchDialogs : public Dialogs {
-  public:
-    QString amount;
-    QStringList errors;
-    void errorBox(const QString& text) override { errors << text; }
-    ModalResult messageDlg(const QString& text, MsgKind, int, MsgButton, MsgButton) override {
-        errors << text;
-        return ModalResult::No;
-    }
-    ModalResult systemInfoYesNo(const QString&, const QString&) override {
-        return ModalResult::Yes;
-    }
-    QString inputBox(const QString&, const QString&, const QString&) override { return amount; }
-    bool openFile(OpenDialogState&) override { return false; }
-    bool saveFile(SaveDialogState&) override { return false; }
-};
 
 class SilentSound : public Sound {
   public:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/tform1.h"
+#include "bench/bench_dialogs.h"
 #include "files/text_rows.h"
 #include "platform/dialogs.h"
 #include "platform/sound.h"
@@ -28,24 +29,6 @@ using namespace numora;
 using numora::test::SteadyClock;
 
 constexpr int kAnswers = 50;
-
-class BenchDialogs : public Dialogs {
-  public:
-    QStringList errors;
-    void errorBox(const QString& text) override { errors << text; }
-    ModalResult messageDlg(const QString& text, MsgKind, int, MsgButton, MsgButton) override {
-        errors << text;
-        return ModalResult::No;
-    }
-    ModalResult systemInfoYesNo(const QString&, const QString&) override {
-        return ModalResult::Yes;
-    }
-    QString inputBox(const QString&, const QString&, const QString&) override {
-        return QStringLiteral("100");
-    }
-    bool openFile(OpenDialogState&) override { return false; }
-    bool saveFile(SaveDialogState&) override { return false; }
-};
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
