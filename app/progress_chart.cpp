@@ -11,7 +11,7 @@
 #include <QValueAxis>
 #include <cmath>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "widgets/flat_style.h"
 
 namespace numora {

@@ -4,33 +4,28 @@
 
 #include "app/progress_chart.h"
 #include "app/tform1.h"
-#include "drill/drill_session.h"
+#include "base/text.h"
 #include "files/record_stats.h"
-#include "files/text_rows.h"
-#include "files/viewer_text.h"
-#include "platform/app_error.h"
-#include "platform/text.h"
+#include "tools/record_viewer.h"
 #include "widgets/flat_style.h"
 
 namespace numora {
 
 void TForm1::FlatButton7Click() {
-    // The viewer is open exactly while its button reads "关      闭".
-    if (FlatButton7->text() != u("关      闭")) {
-        OpenDialog1.initialDir = m_session->state().BaseDir + QStringLiteral("/job");
+    if (!m_recordViewer.isOpen()) {
+        OpenDialog1.initialDir = RecordViewer::recordFolder(BaseDir);
         if (!dialogs().openFile(OpenDialog1)) return;
         const QString path = OpenDialog1.fileName;
         FlatMemo2->clear();
         Label8->setText(QFileInfo(path).fileName());
-        const QByteArray bytes = readFileBytes(path, kViewerMaxBytes);
-        if (bytes.size() > kViewerMaxBytes) throw AppError(u("Text exceeds memo capacity"));
-        FlatMemo2->setPlainText(viewerText(bytes));
+        FlatMemo2->setPlainText(m_recordViewer.open(path));
         FlatPanel2->hide();
         FlatPanel3->show();
         FlatPanel4->hide();
         FlatPanel5->hide();
         FlatButton7->setText(u("关      闭"));
     } else {
+        m_recordViewer.close();
         FlatPanel3->hide();
         showRecordText();
         FlatButton7->setText(u("查      询"));
@@ -64,11 +59,10 @@ void TForm1::showRecordText() {
 }
 
 void TForm1::FlatButton19Click() {
-    const QString jobFolder = m_session->state().BaseDir + QStringLiteral("/job");
-    SaveDialogState save{u("导出表格"), jobFolder, u("成绩汇总.csv"), u("表格文件（*.csv）|*.csv"),
-                         QStringLiteral("csv")};
+    SaveDialogState save{u("导出表格"), RecordViewer::exportFolder(), u("成绩汇总.csv"),
+                         u("表格文件（*.csv）|*.csv"), QStringLiteral("csv")};
     if (!dialogs().saveFile(save)) return;
-    exportClassTable(jobFolder, save.fileName);
+    exportClassTable(RecordViewer::recordFolder(BaseDir), save.fileName);
 }
 
 }  // namespace numora

@@ -24,8 +24,8 @@ QString folderOf(const QString& programFile) {
 }  // namespace
 
 void TForm1::FormCreate() {
-    m_session->start(folderOf(m_services.programFile),
-                     m_services.today ? m_services.today() : QDate::currentDate());
+    BaseDir = folderOf(m_services.programFile);
+    m_session->start(BaseDir, m_services.today ? m_services.today() : QDate::currentDate());
     hintTracker = new HintTracker(this, [this](const QString& hint) { ShowHint(hint); });
 }
 

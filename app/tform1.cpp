@@ -12,13 +12,12 @@
 #include "app/status_bar.h"
 #include "app/window_drill_view.h"
 #include "app/window_frame.h"
+#include "base/gbk.h"
+#include "base/text.h"
 #include "drill/drill_session.h"
-#include "platform/gbk.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
 #include "platform/png_image.h"
-#include "platform/text.h"
-#include "tools/row_list_model.h"
 #include "widgets/ant_label.h"
 #include "widgets/flat_style.h"
 #include "widgets/framed_image.h"
@@ -233,10 +232,8 @@ void TForm1::buildEditorScreen() {
     Label10 = ui.Label10;
     ListBox7 = ui.ListBox7;
     ListBox8 = ui.ListBox8;
-    ListBox7Rows = new RowListModel(ListBox7);
-    ListBox7->setModel(ListBox7Rows);
-    ListBox8Rows = new RowListModel(ListBox8);
-    ListBox8->setModel(ListBox8Rows);
+    ListBox7->setModel(&m_bankEditor.questions());
+    ListBox8->setModel(&m_bankEditor.answers());
     FlatEdit6 = ui.FlatEdit6;
     Label19 = ui.Label19;
     FlatEdit7 = ui.FlatEdit7;

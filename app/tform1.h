@@ -13,8 +13,9 @@
 #include <functional>
 #include <memory>
 
-#include "files/question_bank.h"
 #include "platform/dialogs.h"
+#include "tools/bank_editor.h"
+#include "tools/record_viewer.h"
 
 namespace numora {
 
@@ -29,7 +30,6 @@ class HintStatusBar;
 class HintTracker;
 class ProgressChart;
 class RecordMemo;
-class RowListModel;
 class Sound;
 class TantLabel;
 class UrlOpener;
@@ -159,8 +159,6 @@ class TForm1 : public QWidget {
     XpButton* FlatButton3 = nullptr;
     XpButton* FlatButton4 = nullptr;
     RecordMemo* FlatMemo1 = nullptr;
-    RowList FlatListBox1;  // the question list
-    RowList FlatListBox2;  // the answer list
     Sound* MediaPlayer1 = nullptr;
 
     // ---- query screen ----
@@ -177,8 +175,6 @@ class TForm1 : public QWidget {
     QLabel* Label10 = nullptr;
     QListView* ListBox7 = nullptr;
     QListView* ListBox8 = nullptr;
-    RowListModel* ListBox7Rows = nullptr;
-    RowListModel* ListBox8Rows = nullptr;
     QLineEdit* FlatEdit6 = nullptr;
     QLabel* Label19 = nullptr;
     QLineEdit* FlatEdit7 = nullptr;
@@ -201,11 +197,16 @@ class TForm1 : public QWidget {
     QTimer Timer1;
     OpenDialogState OpenDialog1;
 
+    // The program's folder, no trailing separator, from FormCreate on.
+    QString BaseDir;
+
     Dialogs& dialogs() { return *m_services.dialogs; }
     // Builds the training, query, editor and info screens if they are not built yet.
     void ensureHiddenScreens();
     const TForm1Services& services() const { return m_services; }
-    DrillSession& session() { return *m_session; }
+    const DrillSession& session() const { return *m_session; }
+    const RecordViewer& recordViewer() const { return m_recordViewer; }
+    const BankEditor& bankEditor() const { return m_bankEditor; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -233,7 +234,9 @@ class TForm1 : public QWidget {
     TForm1Services m_services;
     std::unique_ptr<DrillView> m_drillView;
     std::unique_ptr<DrillSession> m_session;
-    bool m_editorListsChanging = false;  // the editor itself is changing its lists
+    RecordViewer m_recordViewer;
+    // Its lists are the models of the editor's two list views.
+    BankEditor m_bankEditor;
     bool m_hiddenScreensBuilt = false;
     bool m_ending = false;  // endProgram ran
 };

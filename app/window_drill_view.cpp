@@ -35,14 +35,6 @@ const Rows& WindowDrillView::recordLines() const {
     return m_form.FlatMemo1->lines();
 }
 
-RowList& WindowDrillView::questionList() {
-    return m_form.FlatListBox1;
-}
-
-RowList& WindowDrillView::answerList() {
-    return m_form.FlatListBox2;
-}
-
 void WindowDrillView::setAmountPresets(const QStringList& presets) {
     replaceComboItems(m_form.FlatComboBox3, presets);
 }

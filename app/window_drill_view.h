@@ -18,8 +18,6 @@ class WindowDrillView : public DrillView {
     bool drillRunning() const override;
     QByteArray questionShown() const override;
     const Rows& recordLines() const override;
-    RowList& questionList() override;
-    RowList& answerList() override;
 
     void setAmountPresets(const QStringList& presets) override;
     void setAmountText(const QString& text) override;

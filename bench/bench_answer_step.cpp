@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/tform1.h"
+#include "base/convert.h"
 #include "bench/bench_dialogs.h"
 #include "drill/drill_session.h"
-#include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/sound.h"
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     const double loginMicros = microsSince(loginStart);
     form.FlatButton5Click();  // the start press
     QCoreApplication::processEvents();
-    if (form.FlatListBox1.count() != kBankRows || !form.Timer1.isActive())
+    if (form.session().questions().count() != kBankRows || !form.Timer1.isActive())
         qFatal("the drill did not start");
 
     std::vector<double> handler, withEvents;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/app_error.h"
 #include "files/question_bank.h"
-#include "platform/app_error.h"
 
 namespace {
 

@@ -18,9 +18,10 @@
 #include <fstream>
 #include <string>
 
+#include "base/app_error.h"
+#include "files/file_writer.h"
 #include "files/question_bank.h"
-#include "files/text_rows.h"
-#include "platform/app_error.h"
+#include "files/regular_file.h"
 #include "tools/row_list_model.h"
 
 namespace {

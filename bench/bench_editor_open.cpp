@@ -128,13 +128,13 @@ int main(int argc, char** argv) {
         form.guarded([&form] { form.FlatButton17Click(); });
     }
 
-    if (!dialogs.errors.isEmpty() || form.ListBox7Rows->count() != kRows ||
-        form.ListBox8Rows->count() != kRows) {
+    if (!dialogs.errors.isEmpty() || form.bankEditor().questions().count() != kRows ||
+        form.bankEditor().answers().count() != kRows) {
         std::fprintf(
             stderr,
             "the editor did not open the bank: %lld questions, %lld answers, %lld errors%s%s\n",
-            static_cast<long long>(form.ListBox7Rows->count()),
-            static_cast<long long>(form.ListBox8Rows->count()),
+            static_cast<long long>(form.bankEditor().questions().count()),
+            static_cast<long long>(form.bankEditor().answers().count()),
             static_cast<long long>(dialogs.errors.size()), dialogs.errors.isEmpty() ? "" : ": ",
             qPrintable(dialogs.errors.value(0)));
         return 1;

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "files/text_rows.h"
+#include "base/gbk.h"
+#include "files/file_writer.h"
 #include "files/training_record.h"
-#include "platform/gbk.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

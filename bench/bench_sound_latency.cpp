@@ -17,7 +17,7 @@
 
 #include "app/tform1.h"
 #include "bench/bench_dialogs.h"
-#include "files/text_rows.h"
+#include "files/rows.h"
 #include "platform/dialogs.h"
 #include "platform/sound.h"
 #include "pulse_harness.h"

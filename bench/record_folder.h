@@ -15,11 +15,12 @@
 #include <random>
 #include <vector>
 
+#include "base/convert.h"
+#include "base/gbk.h"
+#include "files/file_writer.h"
 #include "files/question_bank.h"
-#include "files/text_rows.h"
+#include "files/regular_file.h"
 #include "files/training_record.h"
-#include "platform/convert.h"
-#include "platform/gbk.h"
 
 namespace bench {
 

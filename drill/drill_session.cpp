@@ -1,17 +1,18 @@
 #include "drill/drill_session.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 #include <optional>
 
+#include "base/app_error.h"
+#include "base/convert.h"
+#include "base/gbk.h"
+#include "base/text.h"
 #include "drill/drill_view.h"
 #include "drill/review_set.h"
 #include "files/question_bank.h"
-#include "files/text_rows.h"
+#include "files/rows.h"
 #include "files/training_record.h"
-#include "platform/app_error.h"
-#include "platform/convert.h"
-#include "platform/gbk.h"
-#include "platform/text.h"
 
 namespace numora {
 
@@ -114,16 +115,14 @@ void DrillSession::logIn() {
 }
 
 void DrillSession::loadLists(const ReviewSet* review) {
-    RowList& questions = m_view.questionList();
-    RowList& answers = m_view.answerList();
-    answers.clear();
-    questions.clear();
+    m_answers.clear();
+    m_questions.clear();
     if (review) {
-        answers.assign(review->answers);
-        questions.assign(review->questions);
+        m_answers.assign(review->answers);
+        m_questions.assign(review->questions);
         return;
     }
-    loadBank(m_state.BaseDir, m_state.RangeIndex, questions, answers);
+    loadBank(m_state.BaseDir, m_state.RangeIndex, m_questions, m_answers);
 }
 
 void DrillSession::filterAnswerKey(QChar& key) {
@@ -191,11 +190,10 @@ void DrillSession::answer() {
         if (right) ++correct;
         m_view.setLabel(DrillView::Label::CorrectValue, formatNumber(correct) + u("道"));
 
-        const RowList& questions = m_view.questionList();
-        const auto n = static_cast<uint32_t>(questions.count());
+        const auto n = static_cast<uint32_t>(m_questions.count());
         const qsizetype i = m_random.next(n);
-        m_view.showQuestion(questions.at(i));
-        s.ExpectedAnswer = strToFloat(fromGbk(m_view.answerList().at(i)));
+        m_view.showQuestion(m_questions.at(i));
+        s.ExpectedAnswer = strToFloat(fromGbk(m_answers.at(i)));
         m_view.clearAnswer();
     } catch (const AppError& e) {
         // A step stopped by a bank fault still reports its sound, after its own error.
@@ -259,11 +257,7 @@ bool DrillSession::requestEnd() {
     // A close arriving while the end question or its error box is open would otherwise
     // ask again over it and could finish or save under the open question's feet.
     if (m_endRequestOpen) return false;
-    m_endRequestOpen = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_endRequestOpen};
+    const QScopedValueRollback<bool> asking(m_endRequestOpen, true);
 
     if (m_view.drillRunning()) {
         if (!m_view.confirm(u("训练还没有结束，真得要退出吗？"))) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "drill/drill_state.h"
+#include "files/row_list.h"
 
 class QChar;
 
@@ -43,9 +44,12 @@ class DrillSession {
     // that arrives while one of its questions is open is refused, the open one decides.
     bool requestEnd();
 
-    DrillState& state() { return m_state; }
+    // What the drill holds, for reading: only the session's own steps change it.
     const DrillState& state() const { return m_state; }
-    DrillRandom& random() { return m_random; }
+    const DrillRandom& random() const { return m_random; }
+    // The question and answer lists the drill draws from, row i answering row i.
+    const RowList& questions() const { return m_questions; }
+    const RowList& answers() const { return m_answers; }
     bool recordFinished() const { return m_recordFinished; }
     bool recordSaved() const { return m_recordSaved; }
 
@@ -62,6 +66,8 @@ class DrillSession {
     DrillView& m_view;
     DrillState m_state;
     DrillRandom m_random;
+    RowList m_questions;
+    RowList m_answers;
     bool m_recordFinished = false;   // the start line was removed and the summary appended
     bool m_recordSaved = false;      // the record file was written
     bool m_endAgreed = false;        // requestEnd let the program end

@@ -21,7 +21,6 @@ struct DrillState {
     long double ExpectedAnswer = 0;
     long double GivenAnswer = 0;
     QString RecordPath;
-    int32_t EditorIndex = 0;
 };
 
 // The linear congruential generator (multiplier 134775813, increment 1, modulus 2^32) whose

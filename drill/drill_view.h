@@ -4,8 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "files/question_bank.h"
-#include "files/text_rows.h"
+#include "files/rows.h"
 
 namespace numora {
 
@@ -39,9 +38,6 @@ class DrillView {
     virtual bool drillRunning() const = 0;
     virtual QByteArray questionShown() const = 0;
     virtual const Rows& recordLines() const = 0;
-    // The hidden question and answer lists the drill draws from.
-    virtual RowList& questionList() = 0;
-    virtual RowList& answerList() = 0;
 
     // Replaces the amount box's list; its text stays.
     virtual void setAmountPresets(const QStringList& presets) = 0;

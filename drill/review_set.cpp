@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "base/app_error.h"
+#include "base/convert.h"
+#include "base/gbk.h"
 #include "files/question_bank.h"
-#include "platform/app_error.h"
-#include "platform/convert.h"
-#include "platform/gbk.h"
 
 namespace numora {
 

@@ -18,7 +18,7 @@
 #include <unordered_map>
 
 #include "files/record_reader.h"
-#include "files/text_rows.h"
+#include "files/rows.h"
 
 namespace numora {
 

@@ -4,8 +4,8 @@
 #include <QString>
 #include <vector>
 
-#include "files/question_bank.h"
-#include "files/text_rows.h"
+#include "files/row_list.h"
+#include "files/rows.h"
 
 namespace numora {
 

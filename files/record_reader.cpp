@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "files/text_rows.h"
-#include "platform/gbk.h"
+#include "base/gbk.h"
+#include "files/regular_file.h"
 
 namespace numora {
 

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
-#include "files/text_rows.h"
-#include "platform/app_error.h"
-#include "platform/convert.h"
+#include "base/app_error.h"
+#include "base/convert.h"
+#include "files/file_writer.h"
 
 namespace numora {
 

@@ -1,20 +1,15 @@
 #include "files/training_record.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <cerrno>
-#include <cstdio>
 
-#include "platform/app_error.h"
-#include "platform/convert.h"
-#include "platform/gbk.h"
+#include "base/app_error.h"
+#include "base/convert.h"
+#include "base/gbk.h"
+#include "files/file_writer.h"
 
 namespace numora {
 
@@ -60,63 +55,6 @@ class RecordNames {
     qint64 m_n = 0;
 };
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        left -= n;
-    }
-    return true;
-}
-
-// Writes the bytes to a new file of a name no one else uses, in the given folder, and
-// returns its native path; empty when it cannot be written whole (the file is then gone).
-QByteArray writeTemporary(const QString& folder, const QByteArray& bytes) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name =
-            QStringLiteral("/.record-%1-%2.tmp")
-                .arg(QCoreApplication::applicationPid())
-                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        const QByteArray path = QFile::encodeName(folder + name);
-        // The usual 0666 less the umask, as any other file the program writes.
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return {};
-        }
-        // fsync before the link: a record must never appear under its name half-written.
-        const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        const bool closed = ::close(fd) == 0;
-        if (written && closed) return path;
-        ::unlink(path.constData());
-        return {};
-    }
-    return {};
-}
-
-struct TemporaryFile {
-    QByteArray path;
-    ~TemporaryFile() { ::unlink(path.constData()); }
-};
-
-enum class LinkResult { Linked, Taken, Failed };
-
-// Gives the file a second name, failing when that name has any entry. Where the file system
-// has no hard links, renaming without replacing does the same in one step.
-LinkResult linkNoReplace(const QByteArray& from, const QByteArray& to) {
-    if (::link(from.constData(), to.constData()) == 0) return LinkResult::Linked;
-    if (errno == EEXIST) return LinkResult::Taken;
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS)
-        return LinkResult::Failed;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return LinkResult::Linked;
-    return errno == EEXIST ? LinkResult::Taken : LinkResult::Failed;
-}
-
 QByteArray line(const char* label, const QString& value, const char* unit) {
     return toGbk(QString::fromUtf8(label) + value + QString::fromUtf8(unit));
 }
@@ -142,18 +80,10 @@ QString freeRecordPath(const QString& recordPath) {
 
 QString saveRecordFile(const QString& recordPath, const Rows& lines) {
     RecordNames names(recordPath);
-    const QByteArray bytes = joinRows(lines);
-    const QString folder = QFileInfo(recordPath).path();
-    const QByteArray temp = writeTemporary(folder, bytes);
-    if (temp.isEmpty()) throw AppError::cannotCreateFile(names.current());
-    const TemporaryFile removeAtEnd{temp};
-    for (;;) {
-        const QByteArray target = QFile::encodeName(names.current());
-        const LinkResult result = linkNoReplace(temp, target);
-        if (result == LinkResult::Linked) return names.current();
-        if (result == LinkResult::Failed) throw AppError::cannotCreateFile(names.current());
+    return writeNewFile(names.current(), joinRows(lines), [&names](const QString&) {
         names.next();
-    }
+        return names.current();
+    });
 }
 
 QByteArray recordLine(int number, const QByteArray& question, long double answer, bool right) {

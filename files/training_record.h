@@ -4,7 +4,7 @@
 #include <QDate>
 #include <QString>
 
-#include "files/text_rows.h"
+#include "files/rows.h"
 
 namespace numora {
 

@@ -2,8 +2,8 @@
 
 #include <QStringDecoder>
 
-#include "files/text_rows.h"
-#include "platform/gbk.h"
+#include "base/gbk.h"
+#include "files/rows.h"
 
 namespace numora {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/app_error.h"
-#include "platform/convert.h"
-#include "platform/gbk.h"
+#include "base/app_error.h"
+#include "base/convert.h"
+#include "base/gbk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = numora::fromGbk(

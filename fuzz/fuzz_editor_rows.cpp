@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/app_error.h"
 #include "files/editable_rows.h"
-#include "platform/app_error.h"
 
 namespace {
 

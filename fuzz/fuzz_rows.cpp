@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "files/text_rows.h"
+#include "files/rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

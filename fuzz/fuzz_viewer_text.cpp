@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "files/text_rows.h"
+#include "files/rows.h"
 #include "files/viewer_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,6 @@
 #include "platform/guard.h"
 
-#include "platform/app_error.h"
+#include "base/app_error.h"
 #include "platform/dialogs.h"
 
 namespace numora {

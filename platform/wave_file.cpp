@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "files/text_rows.h"
-#include "platform/app_error.h"
+#include "base/app_error.h"
+#include "files/regular_file.h"
 
 namespace numora {
 

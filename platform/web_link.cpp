@@ -2,7 +2,7 @@
 
 #include <QDesktopServices>
 
-#include "platform/app_error.h"
+#include "base/app_error.h"
 
 #ifndef NUMORA_UPDATE_URL
 #define NUMORA_UPDATE_URL "https://www.numora.example/rjxz"

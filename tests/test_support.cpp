@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <cstring>
 
-#include "platform/app_error.h"
-#include "platform/gbk.h"
+#include "base/app_error.h"
+#include "base/gbk.h"
 
 namespace numora::test {
 

@@ -1,7 +1,7 @@
 #include "tools/row_list_model.h"
 
-#include "platform/app_error.h"
-#include "platform/gbk.h"
+#include "base/app_error.h"
+#include "base/gbk.h"
 
 namespace numora {
 

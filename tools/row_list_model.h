@@ -3,7 +3,7 @@
 #include <QAbstractListModel>
 
 #include "files/editable_rows.h"
-#include "files/text_rows.h"
+#include "files/rows.h"
 
 namespace numora {
 

@@ -6,8 +6,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "base/gbk.h"
 #include "platform/fonts.h"
-#include "platform/gbk.h"
 
 namespace numora {
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "files/text_rows.h"
+#include "files/rows.h"
 
 namespace numora {
 

@@ -12,7 +12,7 @@
 
 #include "app/tform1.h"
 #include "drill/drill_state.h"
-#include "files/text_rows.h"
+#include "files/rows.h"
 #include "pulse_harness.h"
 #include "test_support.h"
 #include "ui/ui_support.h"

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include "base/gbk.h"
+#include "base/text.h"
 #include "drill/drill_state.h"
-#include "platform/gbk.h"
-#include "platform/text.h"
 #include "ui/ui_support.h"
 #include "widgets/flat_style.h"
 

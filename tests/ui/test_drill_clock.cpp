@@ -7,9 +7,9 @@
 #include <QToolButton>
 
 #include "app/window_frame.h"
+#include "base/gbk.h"
+#include "base/text.h"
 #include "drill/drill_state.h"
-#include "platform/gbk.h"
-#include "platform/text.h"
 #include "ui/ui_support.h"
 #include "widgets/flat_style.h"
 

@@ -3,9 +3,9 @@
 
 #include <QTest>
 
+#include "base/text.h"
 #include "drill/drill_state.h"
 #include "drill/review_set.h"
-#include "platform/text.h"
 #include "ui/ui_support.h"
 #include "unit/record_fixtures.h"
 #include "widgets/flat_style.h"
@@ -206,8 +206,8 @@ TEST_F(DrillSetup, LogInWithAChoiceMissingShowsAnErrorAndChangesNothing) {
         EXPECT_FALSE(form->FlatPanel2->isHidden());
         EXPECT_TRUE(form->Label6->text().isEmpty());
         EXPECT_TRUE(form->Label7->text().isEmpty());
-        EXPECT_EQ(form->FlatListBox1.count(), 0);
-        EXPECT_EQ(form->FlatListBox2.count(), 0);
+        EXPECT_EQ(form->session().questions().count(), 0);
+        EXPECT_EQ(form->session().answers().count(), 0);
     }
 }
 
@@ -252,8 +252,9 @@ TEST_F(DrillSetup, LogInShowsTheTrainingScreenWithTheLabelsOfTheModeAndLoadsTheB
               static_cast<QWidget*>(form->FlatPanel5)})
             EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
 
-        EXPECT_EQ(form->FlatListBox1.rows(), (Rows{gbk("1+1="), gbk("2×3="), gbk("9-4=")}));
-        EXPECT_EQ(form->FlatListBox2.rows(), (Rows{"2", "6", "5"}));
+        EXPECT_EQ(form->session().questions().rows(),
+                  (Rows{gbk("1+1="), gbk("2×3="), gbk("9-4=")}));
+        EXPECT_EQ(form->session().answers().rows(), (Rows{"2", "6", "5"}));
         // Nothing of the drill has started yet.
         EXPECT_TRUE(form->FlatButton3->isEnabled());
         EXPECT_FALSE(form->FlatEdit2->isEnabled());
@@ -280,8 +281,8 @@ TEST_F(DrillSetup, MissingBankFileIsReportedAndStopsTheLoadWhereItFailed) {
         logIn();
         EXPECT_EQ(dialogs.errors, QStringList{u("Cannot open file ") + base.path() + u("/") +
                                               QString::fromLatin1(c.missing) + u(".")});
-        EXPECT_EQ(form->FlatListBox1.count(), 0);
-        EXPECT_EQ(form->FlatListBox2.count(), c.answersLoaded);
+        EXPECT_EQ(form->session().questions().count(), 0);
+        EXPECT_EQ(form->session().answers().count(), c.answersLoaded);
         // The screen was switched before the load.
         EXPECT_FALSE(form->Panel1->isHidden());
         EXPECT_EQ(form->Label7->text(), u("训练方式：计时    训练时间：60秒"));
@@ -305,8 +306,8 @@ TEST_F(DrillSetup, ReviewRangeWithNothingToReviewInformsAndKeepsTheControlPanel)
     EXPECT_FALSE(form->FlatPanel1->isHidden());
     EXPECT_TRUE(form->Label6->text().isEmpty());
     EXPECT_TRUE(form->Label7->text().isEmpty());
-    EXPECT_EQ(form->FlatListBox1.count(), 0);
-    EXPECT_EQ(form->FlatListBox2.count(), 0);
+    EXPECT_EQ(form->session().questions().count(), 0);
+    EXPECT_EQ(form->session().answers().count(), 0);
 
     // The choices stay, so another range logs in at once.
     choose(form->FlatComboBox1, 1);
@@ -314,7 +315,7 @@ TEST_F(DrillSetup, ReviewRangeWithNothingToReviewInformsAndKeepsTheControlPanel)
     EXPECT_EQ(dialogs.messages.size(), 1);
     EXPECT_FALSE(form->Panel1->isHidden());
     EXPECT_EQ(form->Label7->text(), u("训练方式：计题    训练题量：5道"));
-    EXPECT_EQ(form->FlatListBox1.count(), 3);
+    EXPECT_EQ(form->session().questions().count(), 3);
 }
 
 TEST_F(DrillSetup, ReviewRangeLogsInAsAnyRangeWithTheSetInTheLists) {
@@ -331,11 +332,11 @@ TEST_F(DrillSetup, ReviewRangeLogsInAsAnyRangeWithTheSetInTheLists) {
     EXPECT_EQ(form->Label7->text(), u("训练方式：计时    训练时间：60秒"));
     EXPECT_FALSE(form->Panel1->isHidden());
     EXPECT_TRUE(form->FlatPanel1->isHidden());
-    EXPECT_EQ(form->FlatListBox1.rows(), (Rows{gbk("9-4="), gbk("(1+2)×3=")}));
-    EXPECT_EQ(form->FlatListBox2.rows(), (Rows{"5", "9"}));
+    EXPECT_EQ(form->session().questions().rows(), (Rows{gbk("9-4="), gbk("(1+2)×3=")}));
+    EXPECT_EQ(form->session().answers().rows(), (Rows{"5", "9"}));
 
     form->FlatButton3->click();
-    EXPECT_TRUE(form->FlatListBox1.rows().contains(form->Label4->bytes()));
+    EXPECT_TRUE(form->session().questions().rows().contains(form->Label4->bytes()));
     EXPECT_TRUE(form->Timer1.isActive());
 }
 

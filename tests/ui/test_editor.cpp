@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "app/tform1.h"
+#include "base/text.h"
 #include "drill/drill_state.h"
-#include "files/text_rows.h"
-#include "platform/text.h"
+#include "files/rows.h"
 #include "tools/row_list_model.h"
 #include "ui_support.h"
 #include "widgets/flat_style.h"
@@ -59,9 +59,9 @@ class EditorTest : public FormTest {
         QTest::keyClick(list, k);
     }
 
-    Rows questions() const { return form->ListBox7Rows->rows(); }
-    Rows answers() const { return form->ListBox8Rows->rows(); }
-    int editorIndex() const { return state().EditorIndex; }
+    Rows questions() const { return form->bankEditor().questions().rows(); }
+    Rows answers() const { return form->bankEditor().answers().rows(); }
+    int editorIndex() const { return form->bankEditor().index(); }
     QStringList fields() const { return {form->FlatEdit6->text(), form->FlatEdit7->text()}; }
     bool changeAndDeleteEnabled() const {
         EXPECT_EQ(form->FlatButton14->isEnabled(), form->FlatButton15->isEnabled());

@@ -13,8 +13,9 @@
 
 #include "app/progress_chart.h"
 #include "app/tform1.h"
+#include "base/text.h"
 #include "files/record_stats.h"
-#include "platform/text.h"
+#include "tools/record_viewer.h"
 #include "ui/form_layout.h"
 #include "ui_support.h"
 #include "unit/record_fixtures.h"
@@ -310,7 +311,9 @@ TEST_F(ProgressChartTest, ExportWritesTheClassTableWhereTheUserChooses) {
     ASSERT_EQ(dialogs.saveDialogs.size(), 1);
     const SaveDialogState& asked = dialogs.saveDialogs[0];
     EXPECT_EQ(asked.caption, u("导出表格"));
-    EXPECT_EQ(asked.initialDir, base.path() + u("/job"));
+    // The account's own folder, never job/, where any account could have planted a link.
+    EXPECT_EQ(asked.initialDir, RecordViewer::exportFolder());
+    EXPECT_NE(asked.initialDir, base.path() + u("/job"));
     EXPECT_EQ(asked.fileName, u("成绩汇总.csv"));
     EXPECT_EQ(asked.filter, u("表格文件（*.csv）|*.csv"));
     EXPECT_EQ(asked.defaultExt, u("csv"));

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <csignal>
 
+#include "base/text.h"
 #include "drill/drill_state.h"
-#include "files/text_rows.h"
-#include "platform/text.h"
+#include "files/rows.h"
 #include "ui/ui_support.h"
 #include "widgets/flat_style.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/tform1.h"
+#include "base/text.h"
 #include "drill/drill_state.h"
 #include "platform/fonts.h"
-#include "platform/text.h"
 #include "tools/row_list_model.h"
 #include "ui/form_layout.h"
 #include "ui_support.h"

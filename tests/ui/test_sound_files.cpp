@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "app/tform1.h"
-#include "platform/app_error.h"
+#include "base/app_error.h"
 #include "ui_support.h"
 #include "widgets/flat_style.h"
 

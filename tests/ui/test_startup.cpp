@@ -15,8 +15,8 @@
 #include "app/hint_tracker.h"
 #include "app/status_bar.h"
 #include "app/window_frame.h"
+#include "base/text.h"
 #include "drill/drill_state.h"
-#include "platform/text.h"
 #include "ui/form_layout.h"
 #include "ui/ui_support.h"
 #include "widgets/ant_label.h"
@@ -417,7 +417,7 @@ TEST_F(StartupTest, DrillStateAfterStartUp) {
     EXPECT_EQ(state().CountElapsed, 0);
     EXPECT_EQ(state().ExpectedAnswer, 0.0L);
     EXPECT_EQ(state().GivenAnswer, 0.0L);
-    EXPECT_EQ(state().EditorIndex, 0);
+    EXPECT_EQ(form->bankEditor().index(), 0);
     EXPECT_EQ(state().BaseDir, base.path());
     EXPECT_FALSE(state().BaseDir.endsWith(QLatin1Char('/')));
     EXPECT_EQ(state().RecordPath, base.path() + u("/job/2003-5-12-第1次.xl"));

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "app/tform1.h"
+#include "base/text.h"
 #include "drill/drill_state.h"
 #include "files/viewer_text.h"
-#include "platform/text.h"
 #include "ui_support.h"
 #include "widgets/flat_style.h"
 

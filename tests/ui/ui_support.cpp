@@ -1,8 +1,8 @@
 #include "ui_support.h"
 
+#include "base/app_error.h"
 #include "drill/drill_state.h"
-#include "files/text_rows.h"
-#include "platform/app_error.h"
+#include "files/rows.h"
 #include "widgets/flat_style.h"
 
 namespace numora::test {

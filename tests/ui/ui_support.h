@@ -106,7 +106,7 @@ class FormTest : public ::testing::Test {
     void logInWithCustomAmount(int range, int mode, const QString& amount);
 
     // The window's drill session: its state and its generator's state.
-    DrillState& state() const { return form->session().state(); }
+    const DrillState& state() const { return form->session().state(); }
     uint32_t randomSeed() const { return form->session().random().seed(); }
 
     // Writes a bank pair into data/ (rows joined with CR LF).

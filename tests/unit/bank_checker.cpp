@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "base/app_error.h"
+#include "base/convert.h"
+#include "base/gbk.h"
 #include "files/question_bank.h"
-#include "files/text_rows.h"
-#include "platform/app_error.h"
-#include "platform/convert.h"
-#include "platform/gbk.h"
+#include "files/regular_file.h"
 
 namespace numora::test {
 

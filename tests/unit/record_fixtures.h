@@ -6,9 +6,9 @@
 #include <QList>
 #include <QString>
 
-#include "files/text_rows.h"
+#include "base/gbk.h"
+#include "files/rows.h"
 #include "files/training_record.h"
-#include "platform/gbk.h"
 
 namespace numora::test {
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <optional>
 
-#include "platform/app_error.h"
-#include "platform/convert.h"
+#include "base/app_error.h"
+#include "base/convert.h"
 
 namespace numora {
 namespace {

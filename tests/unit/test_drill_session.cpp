@@ -12,13 +12,13 @@
 #include <functional>
 #include <utility>
 
+#include "base/app_error.h"
+#include "base/gbk.h"
+#include "base/text.h"
 #include "drill/drill_session.h"
 #include "drill/drill_view.h"
 #include "drill/review_set.h"
 #include "files/training_record.h"
-#include "platform/app_error.h"
-#include "platform/gbk.h"
-#include "platform/text.h"
 #include "record_fixtures.h"
 #include "test_support.h"
 
@@ -39,8 +39,6 @@ class FakeDrillView : public DrillView {
     bool clockActive = false;
     QByteArray question;
     Rows record;
-    RowList questions;
-    RowList answers;
     QMap<Label, QString> labels;
     QStringList presets;
 
@@ -62,8 +60,6 @@ class FakeDrillView : public DrillView {
     }
     QByteArray questionShown() const override { return question; }
     const Rows& recordLines() const override { return record; }
-    RowList& questionList() override { return questions; }
-    RowList& answerList() override { return answers; }
 
     void setAmountPresets(const QStringList& p) override {
         presets = p;
@@ -166,6 +162,19 @@ class DrillSessionTest : public ::testing::Test {
         session.start(base.path(), QDate(2003, 5, 12));
     }
 
+    // Lists holding the rows of another bank, as an earlier log-in leaves them; the view is
+    // back on the control panel with nothing logged.
+    void loadStaleLists(const Rows& questions, const Rows& answers) {
+        base.write(u("data/202.tm"), joinRows(questions));
+        base.write(u("data/202.da"), joinRows(answers));
+        choose(2, kTimed, u("60"));
+        session.logIn();
+        ASSERT_EQ(session.questions().rows(), questions);
+        view.controlPanelVisible = true;
+        view.labels.clear();
+        view.log.clear();
+    }
+
     void choose(int range, int mode, const QString& amount) {
         session.chooseRange(range);
         session.chooseMode(mode);
@@ -227,7 +236,7 @@ TEST_F(DrillSessionTest, LogInRefusesAMissingChoice) {
         view.log.clear();
         session.logIn();
         EXPECT_EQ(view.log, QStringList{u("choice error 训练项目选择是否正确？")});
-        EXPECT_EQ(view.questions.count(), 0);
+        EXPECT_EQ(session.questions().count(), 0);
     }
 }
 
@@ -250,26 +259,26 @@ TEST_F(DrillSessionTest, LogInWritesTheModesLabelsAndLoadsTheBank) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
+        loadStaleLists({"stale"}, {"0"});
         choose(1, c.mode, u("60"));
-        view.questions.assign({"stale"});
         view.log.clear();
         session.logIn();
         EXPECT_EQ(view.log, c.labels);
-        EXPECT_EQ(view.questions.count(), 10);
-        EXPECT_EQ(view.answers.at(9), QByteArray("20"));
+        EXPECT_EQ(session.questions().count(), 10);
+        EXPECT_EQ(session.answers().at(9), QByteArray("20"));
     }
 }
 
 TEST_F(DrillSessionTest, LogInWithAMissingBankStopsAfterTheScreenIsShown) {
     QFile::remove(base.file(u("data/201.tm")));
+    loadStaleLists({"stale"}, {"0"});
     choose(1, kTimed, u("60"));
-    view.questions.assign({"stale"});
     EXPECT_EQ(errorOf([&] { session.logIn(); }),
               u("Cannot open file ") + base.file(u("data/201.tm")));
     EXPECT_FALSE(view.controlPanelVisible);
     EXPECT_EQ(view.labels.value(Label::CorrectValue), u("0道"));
-    EXPECT_EQ(view.questions.count(), 0);
-    EXPECT_EQ(view.answers.count(), 10);
+    EXPECT_EQ(session.questions().count(), 0);
+    EXPECT_EQ(session.answers().count(), 10);
 }
 
 class ReviewLogInTest : public DrillSessionTest {
@@ -313,22 +322,20 @@ TEST_F(ReviewLogInTest, NothingToReviewShowsTheInformationAndChangesNothingElse)
         SCOPED_TRACE(c.name);
         if (c.removeJobFolder) QDir(base.file(u("job"))).removeRecursively();
         for (int i = 0; i < c.records.size(); ++i) writeEarlierRecord(i + 1, c.records[i]);
-        view.questions.assign({"stale question"});
-        view.answers.assign({"stale answer"});
-        view.labels.clear();
+        loadStaleLists({"stale question"}, {"stale answer"});
 
         logInOnReview(kTimed, u("60"));
         EXPECT_EQ(view.log, QStringList{u("information 没有需要重练的错题。")});
         EXPECT_TRUE(view.controlPanelVisible);
         EXPECT_TRUE(view.labels.isEmpty());
-        EXPECT_EQ(view.questions.rows(), Rows{"stale question"});
-        EXPECT_EQ(view.answers.rows(), Rows{"stale answer"});
+        EXPECT_EQ(session.questions().rows(), Rows{"stale question"});
+        EXPECT_EQ(session.answers().rows(), Rows{"stale answer"});
 
         // Another range may be chosen and logs in as ever.
         choose(1, kTimed, u("60"));
         session.logIn();
         EXPECT_FALSE(view.controlPanelVisible);
-        EXPECT_EQ(view.questions.count(), 10);
+        EXPECT_EQ(session.questions().count(), 10);
         view.controlPanelVisible = true;
         QDir(base.file(u("job"))).removeRecursively();
         base.mkdir(u("job"));
@@ -340,8 +347,7 @@ TEST_F(ReviewLogInTest, SetFillsTheListsAfterTheUsualLogIn) {
     // terminating answer and is left out; "5+5=" was answered right later.
     writeEarlierRecord(1, {{"5+5=", 11, false}, {"1÷3=", 0, false}, {"(2+3)×4=", 14, false}});
     writeEarlierRecord(2, {{"3+3=", 7, false}, {"5+5=", 10, true}, {"7÷4=", 2, false}});
-    view.questions.assign({"stale"});
-    view.log.clear();
+    loadStaleLists({"stale"}, {"0"});
 
     logInOnReview(kFixed, u("5"));
     ASSERT_FALSE(view.log.isEmpty());
@@ -350,14 +356,14 @@ TEST_F(ReviewLogInTest, SetFillsTheListsAfterTheUsualLogIn) {
     EXPECT_FALSE(view.controlPanelVisible);
     EXPECT_EQ(view.labels.value(Label::ModeLine), u("训练方式：计题    训练题量：5道"));
     EXPECT_EQ(view.labels.value(Label::CorrectValue), u("0道"));
-    EXPECT_EQ(texts(view.questions), (QStringList{u("3+3="), u("7÷4="), u("(2+3)×4=")}));
-    EXPECT_EQ(texts(view.answers), (QStringList{u("6"), u("1.75"), u("20")}));
+    EXPECT_EQ(texts(session.questions()), (QStringList{u("3+3="), u("7÷4="), u("(2+3)×4=")}));
+    EXPECT_EQ(texts(session.answers()), (QStringList{u("6"), u("1.75"), u("20")}));
 }
 
 TEST_F(ReviewLogInTest, ReviewDrillIsOrdinaryAndItsRecordTeachesTheNextReview) {
     writeEarlierRecord(1, {{"3+3=", 7, false}, {"4+4=", 8, true}});
     logInOnReview(kFixed, u("2"));
-    ASSERT_EQ(texts(view.questions), QStringList{u("3+3=")});
+    ASSERT_EQ(texts(session.questions()), QStringList{u("3+3=")});
     startPress();
     EXPECT_EQ(fromGbk(view.question), u("3+3="));
     answer(true);

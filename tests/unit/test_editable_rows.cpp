@@ -2,9 +2,9 @@
 
 #include <random>
 
+#include "base/app_error.h"
 #include "files/editable_rows.h"
 #include "files/question_bank.h"
-#include "platform/app_error.h"
 #include "test_support.h"
 
 namespace numora::test {

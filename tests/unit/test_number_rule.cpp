@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "platform/convert.h"
+#include "base/convert.h"
 
 namespace numora {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/app_error.h"
 #include "files/question_bank.h"
-#include "platform/app_error.h"
 #include "test_support.h"
 
 namespace numora::test {
@@ -20,6 +20,14 @@ TEST(QuestionBankTable, NamesTheFilesOfEveryRange) {
     EXPECT_STREQ(bankFiles(0).answerFile, kSelfMadeAnswers);
     EXPECT_EQ(errorOf([] { bankFiles(-1); }), QStringLiteral("List index out of bounds (-1)"));
     EXPECT_EQ(errorOf([] { bankFiles(12); }), QStringLiteral("List index out of bounds (12)"));
+}
+
+TEST(QuestionBankPath, JoinsBaseAndBackslashName) {
+    EXPECT_EQ(joinPath(QStringLiteral("/opt/numora"), "\\data\\201.tm"),
+              QStringLiteral("/opt/numora/data/201.tm"));
+    EXPECT_EQ(joinPath(QStringLiteral("/opt/numora/"), "\\data\\201.tm"),
+              QStringLiteral("/opt/numora/data/201.tm"));
+    EXPECT_EQ(joinPath(QStringLiteral("base"), "\\job\\a.txt"), QStringLiteral("base/job/a.txt"));
 }
 
 TEST(QuestionBankRowList, AtOutOfBoundsNamesTheIndex) {

@@ -3,9 +3,10 @@
 #include <QDirIterator>
 #include <QMap>
 
+#include "base/convert.h"
 #include "drill/review_set.h"
 #include "files/question_bank.h"
-#include "platform/convert.h"
+#include "files/regular_file.h"
 #include "record_fixtures.h"
 #include "test_support.h"
 

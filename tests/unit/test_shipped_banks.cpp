@@ -4,10 +4,11 @@
 #include <QSet>
 
 #include "bank_checker.h"
+#include "base/app_error.h"
+#include "base/convert.h"
+#include "files/file_writer.h"
 #include "files/question_bank.h"
-#include "files/text_rows.h"
-#include "platform/app_error.h"
-#include "platform/convert.h"
+#include "files/regular_file.h"
 #include "test_support.h"
 
 namespace numora::test {

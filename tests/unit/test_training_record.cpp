@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -10,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/app_error.h"
 #include "files/training_record.h"
-#include "platform/app_error.h"
 #include "test_support.h"
 
 namespace numora {
@@ -162,6 +163,31 @@ TEST(RecordSave, NeverReplacesOrWritesThroughWhatIsThere) {
     EXPECT_FALSE(QFileInfo::exists(outside)) << "written through the dangling link";
     EXPECT_EQ(base.read(QStringLiteral("target.txt")), QByteArray("target\r\n"));
     EXPECT_EQ(jobEntries(base).size(), 5) << jobEntries(base).join(' ').toStdString();
+}
+
+TEST(RecordSave, JobFolderReachedThroughALinkOnlyWhereNoOtherAccountCouldPlantIt) {
+    TempBase base;
+    base.mkdir(QStringLiteral("var/job"));
+    base.mkdir(QStringLiteral("lib"));
+    base.mkdir(QStringLiteral("shared"));
+    // The package's job/ is a link in a folder of root's into the folder every account writes.
+    ASSERT_TRUE(QFile::link(QStringLiteral("../var/job"), base.file(QStringLiteral("lib/job"))));
+    ASSERT_TRUE(
+        QFile::link(base.file(QStringLiteral("var/job")), base.file(QStringLiteral("shared/job"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(base.file(QStringLiteral("shared"))).constData(), 01777),
+              0);
+
+    const QString viaPackage = base.file(QStringLiteral("lib/") + recordName("2003-5-12", 1));
+    EXPECT_EQ(saveRecordFile(viaPackage, {"line"}), viaPackage);
+    EXPECT_EQ(base.read(QStringLiteral("var/") + recordName("2003-5-12", 1)),
+              QByteArray("line\r\n"));
+
+    const QString viaShared = base.file(QStringLiteral("shared/") + recordName("2003-5-12", 2));
+    EXPECT_EQ(test::errorOf([&] { saveRecordFile(viaShared, {"line"}); }),
+              QStringLiteral("Cannot create file ") + viaShared);
+    EXPECT_EQ(QDir(base.file(QStringLiteral("var/job")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(viaPackage).fileName()});
 }
 
 TEST(RecordSave, MissingJobFolderNamesTheRecord) {

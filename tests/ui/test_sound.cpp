@@ -8,7 +8,7 @@
 #include <QtEndian>
 #include <optional>
 
-#include "platform/app_error.h"
+#include "base/app_error.h"
 #include "platform/sound.h"
 #include "test_support.h"
 

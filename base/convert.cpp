@@ -1,4 +1,4 @@
-#include "platform/convert.h"
+#include "base/convert.h"
 
 #include <locale.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/app_error.h"
+#include "base/app_error.h"
 
 namespace numora {
 
