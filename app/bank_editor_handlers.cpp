@@ -41,10 +41,10 @@ bool rowPicked(const QListView* list) {
 }  // namespace
 
 void TForm1::FlatButton8Click() {
-    FlatPanel2->hide();
-    FlatPanel3->hide();
-    FlatPanel4->show();
-    FlatPanel5->hide();
+    ui.FlatPanel2->hide();
+    ui.FlatPanel3->hide();
+    ui.FlatPanel4->show();
+    ui.FlatPanel5->hide();
     const ListsChanging changing(m_editorListsChanging);
     ListBox7Rows->clear();
     ListBox8Rows->clear();
@@ -59,39 +59,39 @@ void TForm1::selectEditorRow(QListView* list) {
     DrillState& s = m_session->state();
     s.EditorIndex = list->currentIndex().row();
     // Both lists are read at the same row number, whichever list was clicked.
-    FlatEdit6->setText(fromGbk(ListBox7Rows->row(s.EditorIndex)));
-    FlatEdit7->setText(fromGbk(ListBox8Rows->row(s.EditorIndex)));
-    FlatButton14->setEnabled(true);
-    FlatButton15->setEnabled(true);
+    editor.FlatEdit6->setText(fromGbk(ListBox7Rows->row(s.EditorIndex)));
+    editor.FlatEdit7->setText(fromGbk(ListBox8Rows->row(s.EditorIndex)));
+    editor.FlatButton14->setEnabled(true);
+    editor.FlatButton15->setEnabled(true);
 }
 
 void TForm1::ListBox7Click() {
-    selectEditorRow(ListBox7);
+    selectEditorRow(editor.ListBox7);
 }
 void TForm1::ListBox8Click() {
-    selectEditorRow(ListBox8);
+    selectEditorRow(editor.ListBox8);
 }
 
 void TForm1::FlatButton11Click() {
-    FlatEdit6->setText(FlatEdit6->text() + u("×"));
+    editor.FlatEdit6->setText(editor.FlatEdit6->text() + u("×"));
 }
 void TForm1::FlatButton12Click() {
-    FlatEdit6->setText(FlatEdit6->text() + u("÷"));
+    editor.FlatEdit6->setText(editor.FlatEdit6->text() + u("÷"));
 }
 
 void TForm1::FlatButton13Click() {
-    if (refuseLineBreaks(dialogs(), FlatEdit6->text(), FlatEdit7->text())) return;
+    if (refuseLineBreaks(dialogs(), editor.FlatEdit6->text(), editor.FlatEdit7->text())) return;
     const ListsChanging changing(m_editorListsChanging);
-    ListBox7Rows->add(toGbk(FlatEdit6->text()));
-    ListBox8Rows->add(toGbk(FlatEdit7->text()));
+    ListBox7Rows->add(toGbk(editor.FlatEdit6->text()));
+    ListBox8Rows->add(toGbk(editor.FlatEdit7->text()));
 }
 
 void TForm1::FlatButton14Click() {
-    if (refuseLineBreaks(dialogs(), FlatEdit6->text(), FlatEdit7->text())) return;
+    if (refuseLineBreaks(dialogs(), editor.FlatEdit6->text(), editor.FlatEdit7->text())) return;
     const int i = m_session->state().EditorIndex;
     const ListsChanging changing(m_editorListsChanging);
-    ListBox7Rows->replace(i, toGbk(FlatEdit6->text()));
-    ListBox8Rows->replace(i, toGbk(FlatEdit7->text()));
+    ListBox7Rows->replace(i, toGbk(editor.FlatEdit6->text()));
+    ListBox8Rows->replace(i, toGbk(editor.FlatEdit7->text()));
 }
 
 void TForm1::FlatButton15Click() {
@@ -108,12 +108,12 @@ void TForm1::FlatButton16Click() {
     const QString& base = m_session->state().BaseDir;
     writeFileAtomically(joinPath(base, kSelfMadeQuestions), ListBox7Rows->fileBytes());
     writeFileAtomically(joinPath(base, kSelfMadeAnswers), ListBox8Rows->fileBytes());
-    FlatPanel4->hide();
+    ui.FlatPanel4->hide();
 }
 
 void TForm1::FlatButton17Click() {
-    FlatPanel4->hide();
-    FlatPanel2->show();
+    ui.FlatPanel4->hide();
+    ui.FlatPanel2->show();
 }
 
 }  // namespace numora
