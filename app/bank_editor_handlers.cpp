@@ -23,42 +23,44 @@ bool rowPicked(const QListView* list) {
 }  // namespace
 
 void TForm1::FlatButton8Click() {
-    FlatPanel2->hide();
-    FlatPanel3->hide();
-    FlatPanel4->show();
-    FlatPanel5->hide();
+    ui.FlatPanel2->hide();
+    ui.FlatPanel3->hide();
+    ui.FlatPanel4->show();
+    ui.FlatPanel5->hide();
     m_bankEditor.load(BaseDir);
 }
 
 void TForm1::selectEditorRow(QListView* list) {
     if (m_bankEditor.changingLists() || !rowPicked(list)) return;
     m_bankEditor.pick(list->currentIndex().row());
-    FlatEdit6->setText(m_bankEditor.pickedQuestion());
-    FlatEdit7->setText(m_bankEditor.pickedAnswer());
-    FlatButton14->setEnabled(true);
-    FlatButton15->setEnabled(true);
+    editor.FlatEdit6->setText(m_bankEditor.pickedQuestion());
+    editor.FlatEdit7->setText(m_bankEditor.pickedAnswer());
+    editor.FlatButton14->setEnabled(true);
+    editor.FlatButton15->setEnabled(true);
 }
 
 void TForm1::ListBox7Click() {
-    selectEditorRow(ListBox7);
+    selectEditorRow(editor.ListBox7);
 }
 void TForm1::ListBox8Click() {
-    selectEditorRow(ListBox8);
+    selectEditorRow(editor.ListBox8);
 }
 
 void TForm1::FlatButton11Click() {
-    FlatEdit6->setText(FlatEdit6->text() + u("×"));
+    editor.FlatEdit6->setText(editor.FlatEdit6->text() + u("×"));
 }
 void TForm1::FlatButton12Click() {
-    FlatEdit6->setText(FlatEdit6->text() + u("÷"));
+    editor.FlatEdit6->setText(editor.FlatEdit6->text() + u("÷"));
 }
 
 void TForm1::FlatButton13Click() {
-    if (!m_bankEditor.add(FlatEdit6->text(), FlatEdit7->text())) refuseLineBreaks(dialogs());
+    if (!m_bankEditor.add(editor.FlatEdit6->text(), editor.FlatEdit7->text()))
+        refuseLineBreaks(dialogs());
 }
 
 void TForm1::FlatButton14Click() {
-    if (!m_bankEditor.change(FlatEdit6->text(), FlatEdit7->text())) refuseLineBreaks(dialogs());
+    if (!m_bankEditor.change(editor.FlatEdit6->text(), editor.FlatEdit7->text()))
+        refuseLineBreaks(dialogs());
 }
 
 void TForm1::FlatButton15Click() {
@@ -70,12 +72,12 @@ void TForm1::FlatButton16Click() {
         ModalResult::Yes)
         return;
     m_bankEditor.save(BaseDir);
-    FlatPanel4->hide();
+    ui.FlatPanel4->hide();
 }
 
 void TForm1::FlatButton17Click() {
-    FlatPanel4->hide();
-    FlatPanel2->show();
+    ui.FlatPanel4->hide();
+    ui.FlatPanel2->show();
 }
 
 }  // namespace numora

@@ -7,15 +7,15 @@
 namespace numora {
 
 void TForm1::FlatComboBox1Change() {
-    m_session->chooseRange(FlatComboBox1->currentIndex());
+    m_session->chooseRange(controls.FlatComboBox1->currentIndex());
 }
 
 void TForm1::FlatComboBox2Change() {
-    m_session->chooseMode(FlatComboBox2->currentIndex());
+    m_session->chooseMode(controls.FlatComboBox2->currentIndex());
 }
 
 void TForm1::FlatComboBox3Change() {
-    m_session->chooseAmount(FlatComboBox3->currentIndex());
+    m_session->chooseAmount(controls.FlatComboBox3->currentIndex());
 }
 
 void TForm1::FlatButton6Click() {
@@ -27,7 +27,7 @@ void TForm1::FlatButton1Click() {
 }
 
 void TForm1::FlatEdit2KeyDown(int key) {
-    if (key == 13) FlatButton5->click();
+    if (key == 13) training.FlatButton5->click();
 }
 
 void TForm1::FlatEdit2KeyPress(QChar& key) {

@@ -16,26 +16,26 @@ void TForm1::FlatButton7Click() {
         OpenDialog1.initialDir = RecordViewer::recordFolder(BaseDir);
         if (!dialogs().openFile(OpenDialog1)) return;
         const QString path = OpenDialog1.fileName;
-        FlatMemo2->clear();
-        Label8->setText(QFileInfo(path).fileName());
-        FlatMemo2->setPlainText(m_recordViewer.open(path));
-        FlatPanel2->hide();
-        FlatPanel3->show();
-        FlatPanel4->hide();
-        FlatPanel5->hide();
-        FlatButton7->setText(u("关      闭"));
+        query.FlatMemo2->clear();
+        query.Label8->setText(QFileInfo(path).fileName());
+        query.FlatMemo2->setPlainText(m_recordViewer.open(path));
+        ui.FlatPanel2->hide();
+        ui.FlatPanel3->show();
+        ui.FlatPanel4->hide();
+        ui.FlatPanel5->hide();
+        controls.FlatButton7->setText(u("关      闭"));
     } else {
         m_recordViewer.close();
-        FlatPanel3->hide();
+        ui.FlatPanel3->hide();
         showRecordText();
-        FlatButton7->setText(u("查      询"));
-        FlatPanel2->show();
+        controls.FlatButton7->setText(u("查      询"));
+        ui.FlatPanel2->show();
     }
 }
 
 // The chart is on show exactly while its button reads "训练过程".
 void TForm1::FlatButton18Click() {
-    if (FlatButton18->text() == u("训练过程")) {
+    if (query.FlatButton18->text() == u("训练过程")) {
         showRecordText();
         return;
     }
@@ -43,19 +43,19 @@ void TForm1::FlatButton18Click() {
     const QString shown = OpenDialog1.fileName;
     const QList<ChartPoint> points = chartPoints(QFileInfo(shown).path());
     if (!ProgressChart1) {
-        ProgressChart1 = new ProgressChart(FlatPanel3);
-        ProgressChart1->setGeometry(FlatMemo2->geometry());
+        ProgressChart1 = new ProgressChart(ui.FlatPanel3);
+        ProgressChart1->setGeometry(query.FlatMemo2->geometry());
     }
     ProgressChart1->setPoints(points, shown);
-    FlatMemo2->hide();
+    query.FlatMemo2->hide();
     ProgressChart1->show();
-    FlatButton18->setText(u("训练过程"));
+    query.FlatButton18->setText(u("训练过程"));
 }
 
 void TForm1::showRecordText() {
     if (ProgressChart1) ProgressChart1->hide();
-    FlatMemo2->show();
-    FlatButton18->setText(u("成绩曲线"));
+    query.FlatMemo2->show();
+    query.FlatButton18->setText(u("成绩曲线"));
 }
 
 void TForm1::FlatButton19Click() {

@@ -3,33 +3,20 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QScreen>
-#include <QScrollBar>
 
 #include "app/hint_tracker.h"
 #include "app/startup.h"
 #include "app/status_bar.h"
 #include "app/window_drill_view.h"
 #include "app/window_frame.h"
+#include "drill/drill_session.h"
 #include "base/gbk.h"
 #include "base/text.h"
-#include "drill/drill_session.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
 #include "platform/png_image.h"
-#include "widgets/ant_label.h"
 #include "widgets/flat_style.h"
-#include "widgets/framed_image.h"
-
-// The forms, compiled by uic.
-#include "ui_client_area.h"
-#include "ui_control_panel.h"
-#include "ui_editor_screen.h"
-#include "ui_info_screen.h"
-#include "ui_query_screen.h"
-#include "ui_training_screen.h"
-#include "ui_welcome_screen.h"
 
 namespace numora {
 
@@ -63,22 +50,6 @@ void replaceComboItems(QComboBox* box, const QStringList& items) {
     box->setEditText(text);
 }
 
-void AnswerEdit::keyPressEvent(QKeyEvent* event) {
-    int code = event->key();
-    if (code == Qt::Key_Return || code == Qt::Key_Enter) code = 13;
-    if (onKeyDown) onKeyDown(code);
-    const QString text = event->text();
-    if (!text.isEmpty() && onKeyPress) {
-        QChar ch = text.front();
-        onKeyPress(ch);
-        if (ch.isNull()) {
-            event->accept();
-            return;
-        }
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
 TForm1::TForm1(const TForm1Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_services(services),
@@ -106,15 +77,7 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
     XP_Form1->setGeometry(rect());
     Panel2 = XP_Form1->clientPanel();
 
-    Ui::ClientArea clientArea;
-    clientArea.setupUi(Panel2);
-    FlatPanel3 = clientArea.FlatPanel3;
-    FlatPanel5 = clientArea.FlatPanel5;
-    FlatPanel4 = clientArea.FlatPanel4;
-    Panel1 = clientArea.Panel1;
-    FlatPanel2 = clientArea.FlatPanel2;
-    FlatPanel1 = clientArea.FlatPanel1;
-    StatusBar1 = clientArea.StatusBar1;
+    ui.setupUi(Panel2);
 
     buildWelcomeScreen();
     buildControlPanel();
@@ -155,106 +118,46 @@ void TForm1::ensureHiddenScreens() {
 TForm1::~TForm1() = default;
 
 void TForm1::buildControlPanel() {
-    Ui::ControlPanel ui;
-    ui.setupUi(FlatPanel1);
-    applyLayoutFonts(FlatPanel1);
-    antLabel1 = ui.antLabel1;
-    setUpTitleLabel(antLabel1);
-    Label20 = ui.Label20;
-    FlatComboBox1 = ui.FlatComboBox1;
-    Label21 = ui.Label21;
-    FlatComboBox2 = ui.FlatComboBox2;
-    Label22 = ui.Label22;
-    FlatComboBox3 = ui.FlatComboBox3;
-    FlatButton6 = ui.FlatButton6;
-    FlatButton1 = ui.FlatButton1;
-    FlatButton7 = ui.FlatButton7;
-    XP_Button1 = ui.XP_Button1;
-    FlatButton8 = ui.FlatButton8;
-    FlatButton2 = ui.FlatButton2;
-    XP_Url1 = ui.XP_Url1;
-    for (QComboBox* box : {FlatComboBox1, FlatComboBox2, FlatComboBox3})
+    controls.setupUi(ui.FlatPanel1);
+    applyLayoutFonts(ui.FlatPanel1);
+    setUpTitleLabel(controls.antLabel1);
+    for (QComboBox* box : {controls.FlatComboBox1, controls.FlatComboBox2, controls.FlatComboBox3})
         startWithNoRowSelected(box);
 }
 
 void TForm1::buildWelcomeScreen() {
-    Ui::WelcomeScreen ui;
-    ui.setupUi(FlatPanel2);
+    welcome.setupUi(ui.FlatPanel2);
     // The frame takes the colour of the face it stands on, which depends on the palette.
-    FlatPanel2->setFrameColors(palette().color(QPalette::Button),
-                               palette().color(QPalette::Button));
-    DsFramedImage1 = ui.DsFramedImage1;
+    ui.FlatPanel2->setFrameColors(palette().color(QPalette::Button),
+                                  palette().color(QPalette::Button));
     QFile picture(QStringLiteral(":/numora/welcome.jpg"));
-    if (picture.open(QIODevice::ReadOnly)) DsFramedImage1->setImage(decodeJpeg(picture.readAll()));
+    if (picture.open(QIODevice::ReadOnly))
+        welcome.DsFramedImage1->setImage(decodeJpeg(picture.readAll()));
 }
 
 void TForm1::buildTrainingScreen() {
-    Ui::TrainingScreen ui;
-    ui.setupUi(Panel1);
-    applyLayoutFonts(Panel1);
-    Label6 = ui.Label6;
-    Label7 = ui.Label7;
-    FlatGroupBox1 = ui.FlatGroupBox1;
-    Label11 = ui.Label11;
-    Label12 = ui.Label12;
-    Label13 = ui.Label13;
-    Label14 = ui.Label14;
-    Label15 = ui.Label15;
-    Label16 = ui.Label16;
-    Label17 = ui.Label17;
-    Label18 = ui.Label18;
-    Label4 = ui.Label4;
+    training.setupUi(ui.Panel1);
+    applyLayoutFonts(ui.Panel1);
     // The question is kept as the bank's bytes; the form's caption is the first one.
-    Label4->setBytes(toGbk(Label4->text()));
-    Label1 = ui.Label1;
-    FlatEdit2 = ui.FlatEdit2;
-    FlatButton5 = ui.FlatButton5;
-    FlatButton3 = ui.FlatButton3;
-    FlatButton4 = ui.FlatButton4;
-    FlatMemo1 = ui.FlatMemo1;
+    training.Label4->setBytes(toGbk(training.Label4->text()));
 }
 
 void TForm1::buildQueryScreen() {
-    Ui::QueryScreen ui;
-    ui.setupUi(FlatPanel3);
-    applyLayoutFonts(FlatPanel3);
-    Label8 = ui.Label8;
-    FlatMemo2 = ui.FlatMemo2;
-    FlatButton18 = ui.FlatButton18;
-    FlatButton19 = ui.FlatButton19;
+    query.setupUi(ui.FlatPanel3);
+    applyLayoutFonts(ui.FlatPanel3);
 }
 
 void TForm1::buildEditorScreen() {
-    Ui::EditorScreen ui;
-    ui.setupUi(FlatPanel4);
-    applyLayoutFonts(FlatPanel4);
-    Label9 = ui.Label9;
-    Label10 = ui.Label10;
-    ListBox7 = ui.ListBox7;
-    ListBox8 = ui.ListBox8;
-    ListBox7->setModel(&m_bankEditor.questions());
-    ListBox8->setModel(&m_bankEditor.answers());
-    FlatEdit6 = ui.FlatEdit6;
-    Label19 = ui.Label19;
-    FlatEdit7 = ui.FlatEdit7;
-    FlatButton13 = ui.FlatButton13;
-    FlatButton14 = ui.FlatButton14;
-    FlatButton15 = ui.FlatButton15;
-    FlatButton16 = ui.FlatButton16;
-    FlatButton17 = ui.FlatButton17;
-    FlatButton11 = ui.FlatButton11;
-    FlatButton12 = ui.FlatButton12;
+    editor.setupUi(ui.FlatPanel4);
+    applyLayoutFonts(ui.FlatPanel4);
+    editor.ListBox7->setModel(&m_bankEditor.questions());
+    editor.ListBox8->setModel(&m_bankEditor.answers());
 }
 
 void TForm1::buildInfoScreen() {
-    Ui::InfoScreen ui;
-    ui.setupUi(FlatPanel5);
-    applyLayoutFonts(FlatPanel5);
-    FlatPanel7 = ui.FlatPanel7;
-    Image2 = ui.Image2;
-    Image2->setPixmap(QPixmap::fromImage(readPng(QStringLiteral(":/numora/icon32.png"))));
-    Label29 = ui.Label29;
-    FlatMemo3 = ui.FlatMemo3;
+    info.setupUi(ui.FlatPanel5);
+    applyLayoutFonts(ui.FlatPanel5);
+    info.Image2->setPixmap(QPixmap::fromImage(readPng(QStringLiteral(":/numora/icon32.png"))));
 }
 
 template <class Signal, class Sender>
@@ -266,9 +169,10 @@ void TForm1::on(Sender* sender, Signal signal, void (TForm1::*handler)()) {
 void TForm1::wireControlPanel() {
     // Only a change by the user runs the change handlers; text set by the program does not.
     using Handler = void (TForm1::*)();
-    const std::pair<QComboBox*, Handler> boxes[] = {{FlatComboBox1, &TForm1::FlatComboBox1Change},
-                                                    {FlatComboBox2, &TForm1::FlatComboBox2Change},
-                                                    {FlatComboBox3, &TForm1::FlatComboBox3Change}};
+    const std::pair<QComboBox*, Handler> boxes[] = {
+        {controls.FlatComboBox1, &TForm1::FlatComboBox1Change},
+        {controls.FlatComboBox2, &TForm1::FlatComboBox2Change},
+        {controls.FlatComboBox3, &TForm1::FlatComboBox3Change}};
     for (const auto& entry : boxes) {
         QComboBox* box = entry.first;
         const Handler handler = entry.second;
@@ -280,31 +184,33 @@ void TForm1::wireControlPanel() {
                     guarded([this, handler] { (this->*handler)(); });
                 });
     }
-    on(FlatButton6, &QPushButton::clicked, &TForm1::FlatButton6Click);
-    on(FlatButton1, &QPushButton::clicked, &TForm1::FlatButton1Click);
-    on(FlatButton7, &QPushButton::clicked, &TForm1::FlatButton7Click);
-    on(XP_Button1, &QPushButton::clicked, &TForm1::XP_Button1Click);
-    on(FlatButton8, &QPushButton::clicked, &TForm1::FlatButton8Click);
-    on(FlatButton2, &QPushButton::clicked, &TForm1::FlatButton2Click);
-    on(XP_Url1, &XpUrl::pressed, &TForm1::XP_Url1Press);
+    on(controls.FlatButton6, &QPushButton::clicked, &TForm1::FlatButton6Click);
+    on(controls.FlatButton1, &QPushButton::clicked, &TForm1::FlatButton1Click);
+    on(controls.FlatButton7, &QPushButton::clicked, &TForm1::FlatButton7Click);
+    on(controls.XP_Button1, &QPushButton::clicked, &TForm1::XP_Button1Click);
+    on(controls.FlatButton8, &QPushButton::clicked, &TForm1::FlatButton8Click);
+    on(controls.FlatButton2, &QPushButton::clicked, &TForm1::FlatButton2Click);
+    on(controls.XP_Url1, &XpUrl::pressed, &TForm1::XP_Url1Press);
 }
 
 void TForm1::wireHiddenScreens() {
-    on(FlatButton3, &QPushButton::clicked, &TForm1::FlatButton5Click);
-    on(FlatButton5, &QPushButton::clicked, &TForm1::FlatButton5Click);
-    on(FlatButton4, &QPushButton::clicked, &TForm1::FlatButton2Click);
-    FlatEdit2->onKeyDown = [this](int key) { guarded([this, key] { FlatEdit2KeyDown(key); }); };
-    FlatEdit2->onKeyPress = [this](QChar& key) {
+    on(training.FlatButton3, &QPushButton::clicked, &TForm1::FlatButton5Click);
+    on(training.FlatButton5, &QPushButton::clicked, &TForm1::FlatButton5Click);
+    on(training.FlatButton4, &QPushButton::clicked, &TForm1::FlatButton2Click);
+    training.FlatEdit2->onKeyDown = [this](int key) {
+        guarded([this, key] { FlatEdit2KeyDown(key); });
+    };
+    training.FlatEdit2->onKeyPress = [this](QChar& key) {
         guarded([this, &key] { FlatEdit2KeyPress(key); });
     };
     on(&Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
-    on(FlatButton18, &QPushButton::clicked, &TForm1::FlatButton18Click);
-    on(FlatButton19, &QPushButton::clicked, &TForm1::FlatButton19Click);
+    on(query.FlatButton18, &QPushButton::clicked, &TForm1::FlatButton18Click);
+    on(query.FlatButton19, &QPushButton::clicked, &TForm1::FlatButton19Click);
 
     // A row is selected by a click (also on the row already selected) or by the keyboard;
     // the lists being refilled select nothing.
-    for (const auto& entry : {std::pair{ListBox7, &TForm1::ListBox7Click},
-                              std::pair{ListBox8, &TForm1::ListBox8Click}}) {
+    for (const auto& entry : {std::pair{editor.ListBox7, &TForm1::ListBox7Click},
+                              std::pair{editor.ListBox8, &TForm1::ListBox8Click}}) {
         QListView* list = entry.first;
         const auto handler = entry.second;
         on(list, &QListView::clicked, handler);
@@ -314,13 +220,13 @@ void TForm1::wireHiddenScreens() {
                         guarded([this, handler] { (this->*handler)(); });
                 });
     }
-    on(FlatButton11, &QPushButton::clicked, &TForm1::FlatButton11Click);
-    on(FlatButton12, &QPushButton::clicked, &TForm1::FlatButton12Click);
-    on(FlatButton13, &QPushButton::clicked, &TForm1::FlatButton13Click);
-    on(FlatButton14, &QPushButton::clicked, &TForm1::FlatButton14Click);
-    on(FlatButton15, &QPushButton::clicked, &TForm1::FlatButton15Click);
-    on(FlatButton16, &QPushButton::clicked, &TForm1::FlatButton16Click);
-    on(FlatButton17, &QPushButton::clicked, &TForm1::FlatButton17Click);
+    on(editor.FlatButton11, &QPushButton::clicked, &TForm1::FlatButton11Click);
+    on(editor.FlatButton12, &QPushButton::clicked, &TForm1::FlatButton12Click);
+    on(editor.FlatButton13, &QPushButton::clicked, &TForm1::FlatButton13Click);
+    on(editor.FlatButton14, &QPushButton::clicked, &TForm1::FlatButton14Click);
+    on(editor.FlatButton15, &QPushButton::clicked, &TForm1::FlatButton15Click);
+    on(editor.FlatButton16, &QPushButton::clicked, &TForm1::FlatButton16Click);
+    on(editor.FlatButton17, &QPushButton::clicked, &TForm1::FlatButton17Click);
 }
 
 void TForm1::guarded(const std::function<void()>& handler) {
@@ -336,8 +242,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     // Only the status bar follows the bottom edge; the screens keep their places.
     const int clientWidth = width() - 2 * WindowFrame::kBorder;
     const int clientHeight = height() - WindowFrame::kCaptionHeight - WindowFrame::kBorder;
-    StatusBar1->setGeometry(0, clientHeight - HintStatusBar::kHeight, clientWidth,
-                            HintStatusBar::kHeight);
+    ui.StatusBar1->setGeometry(0, clientHeight - HintStatusBar::kHeight, clientWidth,
+                               HintStatusBar::kHeight);
 }
 
 }  // namespace numora

@@ -2,12 +2,7 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListView>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -17,25 +12,24 @@
 #include "tools/bank_editor.h"
 #include "tools/record_viewer.h"
 
+// The forms, compiled by uic.
+#include "ui_client_area.h"
+#include "ui_control_panel.h"
+#include "ui_editor_screen.h"
+#include "ui_info_screen.h"
+#include "ui_query_screen.h"
+#include "ui_training_screen.h"
+#include "ui_welcome_screen.h"
+
 namespace numora {
 
-class BevelPanel;
 class DrillSession;
 class DrillView;
-class ByteLabel;
-class FlatGroupBox;
-class FlatPanel;
-class FramedImage;
-class HintStatusBar;
 class HintTracker;
 class ProgressChart;
-class RecordMemo;
 class Sound;
-class TantLabel;
 class UrlOpener;
 class WindowFrame;
-class XpButton;
-class XpUrl;
 
 // What the window needs from outside: the dialogs, the sound, the browser, the program's
 // own path, today's date and how to end the program. Tests pass fakes.
@@ -49,19 +43,6 @@ struct TForm1Services {
     // Builds the screens hidden at start after the window's first paint (the program does;
     // tests want every control at once).
     bool buildHiddenScreensAfterFirstPaint = false;
-};
-
-// The answer box: reports each key going down and each character typed before the edit
-// takes it, so the window's handlers can act on Enter and refuse letters.
-class AnswerEdit : public QLineEdit {
-    Q_OBJECT
-  public:
-    explicit AnswerEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
-    std::function<void(int key)> onKeyDown;      // Windows key code (13 = Enter)
-    std::function<void(QChar& key)> onKeyPress;  // set key to 0 to drop the character
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The program's one window. Its controls, with their places, texts, hints, fonts, colours,
@@ -115,85 +96,22 @@ class TForm1 : public QWidget {
     // ---- the frame and the client panel ----
     WindowFrame* XP_Form1 = nullptr;
     QWidget* Panel2 = nullptr;
-    HintStatusBar* StatusBar1 = nullptr;
     HintTracker* hintTracker = nullptr;
 
-    // ---- control panel ----
-    FlatPanel* FlatPanel1 = nullptr;
-    TantLabel* antLabel1 = nullptr;
-    QLabel* Label20 = nullptr;
-    QComboBox* FlatComboBox1 = nullptr;
-    QLabel* Label21 = nullptr;
-    QComboBox* FlatComboBox2 = nullptr;
-    QLabel* Label22 = nullptr;
-    QComboBox* FlatComboBox3 = nullptr;
-    XpButton* FlatButton6 = nullptr;
-    XpButton* FlatButton1 = nullptr;
-    XpButton* FlatButton7 = nullptr;
-    XpButton* XP_Button1 = nullptr;
-    XpButton* FlatButton8 = nullptr;
-    XpButton* FlatButton2 = nullptr;
-    XpUrl* XP_Url1 = nullptr;
+    // ---- the controls, one struct per form in app/forms ----
+    // The screens' panels and the status bar, inside Panel2.
+    Ui::ClientArea ui{};
+    Ui::ControlPanel controls{};
+    Ui::WelcomeScreen welcome{};
+    // The screens hidden at start: their controls are null until ensureHiddenScreens().
+    Ui::TrainingScreen training{};
+    Ui::QueryScreen query{};
+    Ui::EditorScreen editor{};
+    Ui::InfoScreen info{};
 
-    // ---- welcome screen ----
-    FlatPanel* FlatPanel2 = nullptr;
-    FramedImage* DsFramedImage1 = nullptr;
-
-    // ---- training screen ----
-    BevelPanel* Panel1 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    FlatGroupBox* FlatGroupBox1 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* Label14 = nullptr;
-    QLabel* Label15 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr;
-    QLabel* Label18 = nullptr;
-    ByteLabel* Label4 = nullptr;
-    QLabel* Label1 = nullptr;
-    AnswerEdit* FlatEdit2 = nullptr;
-    QPushButton* FlatButton5 = nullptr;
-    XpButton* FlatButton3 = nullptr;
-    XpButton* FlatButton4 = nullptr;
-    RecordMemo* FlatMemo1 = nullptr;
+    // ---- what the forms cannot hold ----
     Sound* MediaPlayer1 = nullptr;
-
-    // ---- query screen ----
-    FlatPanel* FlatPanel3 = nullptr;
-    QLabel* Label8 = nullptr;
-    QPlainTextEdit* FlatMemo2 = nullptr;
-    XpButton* FlatButton18 = nullptr;
-    XpButton* FlatButton19 = nullptr;
     ProgressChart* ProgressChart1 = nullptr;  // built when first asked for, in FlatMemo2's place
-
-    // ---- editor screen ----
-    FlatPanel* FlatPanel4 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
-    QListView* ListBox7 = nullptr;
-    QListView* ListBox8 = nullptr;
-    QLineEdit* FlatEdit6 = nullptr;
-    QLabel* Label19 = nullptr;
-    QLineEdit* FlatEdit7 = nullptr;
-    XpButton* FlatButton13 = nullptr;
-    XpButton* FlatButton14 = nullptr;
-    XpButton* FlatButton15 = nullptr;
-    XpButton* FlatButton16 = nullptr;
-    XpButton* FlatButton17 = nullptr;
-    XpButton* FlatButton11 = nullptr;
-    XpButton* FlatButton12 = nullptr;
-
-    // ---- info screen ----
-    FlatPanel* FlatPanel5 = nullptr;
-    FlatPanel* FlatPanel7 = nullptr;
-    QLabel* Image2 = nullptr;
-    QLabel* Label29 = nullptr;
-    QPlainTextEdit* FlatMemo3 = nullptr;
-
-    // ---- components without a window ----
     QTimer Timer1;
     OpenDialogState OpenDialog1;
 

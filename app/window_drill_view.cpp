@@ -7,129 +7,129 @@
 namespace numora {
 
 QString WindowDrillView::amountText() const {
-    return m_form.FlatComboBox3->currentText();
+    return m_form.controls.FlatComboBox3->currentText();
 }
 
 QString WindowDrillView::rangeText(int row) const {
-    return m_form.FlatComboBox1->itemText(row);
+    return m_form.controls.FlatComboBox1->itemText(row);
 }
 
 QString WindowDrillView::answerText() const {
-    return m_form.FlatEdit2->text();
+    return m_form.training.FlatEdit2->text();
 }
 
 bool WindowDrillView::answerBoxEnabled() const {
-    return m_form.FlatEdit2->isEnabled();
+    return m_form.training.FlatEdit2->isEnabled();
 }
 
 bool WindowDrillView::drillRunning() const {
-    return !(m_form.FlatButton3->isEnabled() || m_form.FlatPanel1->isVisible() ||
+    return !(m_form.training.FlatButton3->isEnabled() || m_form.ui.FlatPanel1->isVisible() ||
              !m_form.Timer1.isActive());
 }
 
 QByteArray WindowDrillView::questionShown() const {
-    return m_form.Label4->bytes();
+    return m_form.training.Label4->bytes();
 }
 
 const Rows& WindowDrillView::recordLines() const {
-    return m_form.FlatMemo1->lines();
+    return m_form.training.FlatMemo1->lines();
 }
 
 void WindowDrillView::setAmountPresets(const QStringList& presets) {
-    replaceComboItems(m_form.FlatComboBox3, presets);
+    replaceComboItems(m_form.controls.FlatComboBox3, presets);
 }
 
 void WindowDrillView::setAmountText(const QString& text) {
-    m_form.FlatComboBox3->setEditText(text);
+    m_form.controls.FlatComboBox3->setEditText(text);
 }
 
 void WindowDrillView::showTrainingScreen() {
-    m_form.Panel1->show();
-    m_form.FlatPanel1->hide();
-    m_form.FlatPanel2->hide();
-    m_form.FlatPanel3->hide();
-    m_form.FlatPanel4->hide();
-    m_form.FlatPanel5->hide();
-    m_form.FlatButton3->setFocus();
+    m_form.ui.Panel1->show();
+    m_form.ui.FlatPanel1->hide();
+    m_form.ui.FlatPanel2->hide();
+    m_form.ui.FlatPanel3->hide();
+    m_form.ui.FlatPanel4->hide();
+    m_form.ui.FlatPanel5->hide();
+    m_form.training.FlatButton3->setFocus();
 }
 
 void WindowDrillView::setLabel(Label label, const QString& text) {
     QLabel* target = nullptr;
     switch (label) {
         case Label::Heading:
-            target = m_form.Label6;
+            target = m_form.training.Label6;
             break;
         case Label::ModeLine:
-            target = m_form.Label7;
+            target = m_form.training.Label7;
             break;
         case Label::AmountCaption:
-            target = m_form.Label11;
+            target = m_form.training.Label11;
             break;
         case Label::RemainingCaption:
-            target = m_form.Label12;
+            target = m_form.training.Label12;
             break;
         case Label::ProgressCaption:
-            target = m_form.Label13;
+            target = m_form.training.Label13;
             break;
         case Label::CorrectCaption:
-            target = m_form.Label14;
+            target = m_form.training.Label14;
             break;
         case Label::AmountValue:
-            target = m_form.Label15;
+            target = m_form.training.Label15;
             break;
         case Label::RemainingValue:
-            target = m_form.Label16;
+            target = m_form.training.Label16;
             break;
         case Label::ProgressValue:
-            target = m_form.Label17;
+            target = m_form.training.Label17;
             break;
         case Label::CorrectValue:
-            target = m_form.Label18;
+            target = m_form.training.Label18;
             break;
     }
     target->setText(text);
 }
 
 void WindowDrillView::startDrillOnScreen() {
-    m_form.FlatEdit2->setEnabled(true);
+    m_form.training.FlatEdit2->setEnabled(true);
     m_form.Timer1.start();
-    m_form.FlatEdit2->setFocus();
-    m_form.FlatButton3->setEnabled(false);
+    m_form.training.FlatEdit2->setFocus();
+    m_form.training.FlatButton3->setEnabled(false);
 }
 
 void WindowDrillView::endDrillOnScreen() {
-    m_form.FlatEdit2->hide();
+    m_form.training.FlatEdit2->hide();
     m_form.Timer1.stop();
-    m_form.FlatButton4->setEnabled(true);
+    m_form.training.FlatButton4->setEnabled(true);
 }
 
 void WindowDrillView::setAnswerText(const QString& text) {
-    m_form.FlatEdit2->setText(text);
+    m_form.training.FlatEdit2->setText(text);
 }
 
 void WindowDrillView::clearAnswer() {
-    m_form.FlatEdit2->clear();
-    m_form.FlatEdit2->setFocus();
+    m_form.training.FlatEdit2->clear();
+    m_form.training.FlatEdit2->setFocus();
 }
 
 void WindowDrillView::focusAnswerBox() {
-    m_form.FlatEdit2->setFocus();
+    m_form.training.FlatEdit2->setFocus();
 }
 
 void WindowDrillView::showQuestion(const QByteArray& question) {
-    m_form.Label4->setBytes(question);
+    m_form.training.Label4->setBytes(question);
 }
 
 void WindowDrillView::appendRecordLine(const QByteArray& line) {
-    m_form.FlatMemo1->appendLine(line);
+    m_form.training.FlatMemo1->appendLine(line);
 }
 
 void WindowDrillView::deleteRecordLine(qsizetype index) {
-    m_form.FlatMemo1->deleteLine(index);
+    m_form.training.FlatMemo1->deleteLine(index);
 }
 
 void WindowDrillView::showRecord() {
-    m_form.FlatMemo1->show();
+    m_form.training.FlatMemo1->show();
 }
 
 void WindowDrillView::playSound(const QString& path) {

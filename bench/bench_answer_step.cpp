@@ -123,9 +123,9 @@ int main(int argc, char** argv) {
     form.show();
     QCoreApplication::processEvents();
 
-    form.FlatComboBox1->setCurrentIndex(1);
+    form.controls.FlatComboBox1->setCurrentIndex(1);
     form.FlatComboBox1Change();
-    form.FlatComboBox2->setCurrentIndex(1);
+    form.controls.FlatComboBox2->setCurrentIndex(1);
     form.FlatComboBox2Change();
     form.FlatButton6Click();
     const auto loginStart = std::chrono::steady_clock::now();
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     withEvents.reserve(kSteps);
     for (int i = 0; i < kSteps; ++i) {
         const long double expected = form.session().state().ExpectedAnswer;
-        form.FlatEdit2->setText(formatNumber(i % 2 == 0 ? expected : expected + 1));
+        form.training.FlatEdit2->setText(formatNumber(i % 2 == 0 ? expected : expected + 1));
         const auto t0 = std::chrono::steady_clock::now();
         form.guarded([&form] { form.FlatButton5Click(); });
         handler.push_back(microsSince(t0));

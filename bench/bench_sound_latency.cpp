@@ -77,13 +77,13 @@ int main(int argc, char** argv) {
     TForm1 form(services);
     form.Timer1.setInterval(24 * 3600 * 1000);
     form.show();
-    form.FlatComboBox1->setCurrentIndex(1);
+    form.controls.FlatComboBox1->setCurrentIndex(1);
     form.FlatComboBox1Change();
-    form.FlatComboBox2->setCurrentIndex(1);
+    form.controls.FlatComboBox2->setCurrentIndex(1);
     form.FlatComboBox2Change();
     form.FlatButton6Click();
     form.FlatButton1Click();
-    form.FlatButton3->click();
+    form.training.FlatButton3->click();
     QTest::qWait(500);
 
     test::MonitorRecorder recorder;
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     std::vector<SteadyClock::time_point> asked;
     std::vector<double> handler;
     for (int i = 0; i < kAnswers; ++i) {
-        form.FlatEdit2->setText(i % 2 ? QStringLiteral("2") : QStringLiteral("3"));
+        form.training.FlatEdit2->setText(i % 2 ? QStringLiteral("2") : QStringLiteral("3"));
         const auto t0 = SteadyClock::now();
         form.guarded([&form] { form.FlatButton5Click(); });
         const auto t1 = SteadyClock::now();

@@ -74,20 +74,20 @@ class SoundServer : public ::testing::Test {
         services.terminate = [] {};
         form = std::make_unique<TForm1>(services);
         if (!clockTicks) form->Timer1.setInterval(24 * 3600 * 1000);
-        form->FlatComboBox1->setCurrentIndex(1);
-        emit form->FlatComboBox1->activated(1);
-        form->FlatComboBox2->setCurrentIndex(1);
-        emit form->FlatComboBox2->activated(1);
+        form->controls.FlatComboBox1->setCurrentIndex(1);
+        emit form->controls.FlatComboBox1->activated(1);
+        form->controls.FlatComboBox2->setCurrentIndex(1);
+        emit form->controls.FlatComboBox2->activated(1);
         dialogs.inputAnswers.push_back(amount);
-        form->FlatButton6->click();
-        form->FlatButton1->click();
-        form->FlatButton3->click();
+        form->controls.FlatButton6->click();
+        form->controls.FlatButton1->click();
+        form->training.FlatButton3->click();
         ASSERT_TRUE(form->Timer1.isActive());
     }
 
     // One Enter in the answer box; returns how long the handler took.
     std::chrono::milliseconds answer(bool right) {
-        form->FlatEdit2->setText(right ? QStringLiteral("2") : QStringLiteral("3"));
+        form->training.FlatEdit2->setText(right ? QStringLiteral("2") : QStringLiteral("3"));
         const auto t0 = SteadyClock::now();
         form->guarded([this] { form->FlatButton5Click(); });
         return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0);

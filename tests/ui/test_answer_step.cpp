@@ -36,22 +36,22 @@ class AnswerStep : public FormTest {
         sound = FakeSound{};
         makeForm();
         logInWithCustomAmount(1, mode, amount);
-        ASSERT_FALSE(form->Panel1->isHidden());
+        ASSERT_FALSE(form->ui.Panel1->isHidden());
     }
-    void start() { form->FlatButton3->click(); }
+    void start() { form->training.FlatButton3->click(); }
     void answer(const QString& text) {
-        form->FlatEdit2->setText(text);
-        form->FlatButton5->click();
+        form->training.FlatEdit2->setText(text);
+        form->training.FlatButton5->click();
     }
     void tick() {
         form->guarded([this] { form->Timer1Timer(); });
     }
     QStringList lines() const {
         QStringList out;
-        for (const QByteArray& line : form->FlatMemo1->lines()) out << fromGbk(line);
+        for (const QByteArray& line : form->training.FlatMemo1->lines()) out << fromGbk(line);
         return out;
     }
-    QString question() const { return fromGbk(form->Label4->bytes()); }
+    QString question() const { return fromGbk(form->training.Label4->bytes()); }
     QString soundFile(const char* name) const {
         return base.path() + u("/sound/") + u(name) + u(".wav");
     }
@@ -69,16 +69,16 @@ TEST_F(AnswerStep, StartPressOpensTheDrillWithAWrongAnswerNumberedZero) {
         EXPECT_EQ(sound.plays, 1);
         if (mode == kTimed) {
             EXPECT_EQ(state().TimedDone, 0);
-            EXPECT_EQ(form->Label17->text(), u("0道"));
+            EXPECT_EQ(form->training.Label17->text(), u("0道"));
         } else {
             EXPECT_EQ(state().CountDone, 0);
-            EXPECT_EQ(form->Label16->text(), u("60道"));
+            EXPECT_EQ(form->training.Label16->text(), u("60道"));
         }
         EXPECT_EQ(state().TimedCorrect + state().CountCorrect, 0);
-        EXPECT_EQ(form->Label18->text(), u("0道"));
-        EXPECT_TRUE(form->FlatEdit2->isEnabled());
-        EXPECT_TRUE(form->FlatEdit2->text().isEmpty());
-        EXPECT_FALSE(form->FlatButton3->isEnabled());
+        EXPECT_EQ(form->training.Label18->text(), u("0道"));
+        EXPECT_TRUE(form->training.FlatEdit2->isEnabled());
+        EXPECT_TRUE(form->training.FlatEdit2->text().isEmpty());
+        EXPECT_FALSE(form->training.FlatButton3->isEnabled());
         EXPECT_TRUE(form->Timer1.isActive());
         EXPECT_EQ(question(), u("3+0="));
         EXPECT_EQ(state().ExpectedAnswer, 3.0L);
@@ -120,10 +120,10 @@ TEST_F(AnswerStep, EachAnswerIsCountedRecordedAndShown) {
     struct Case {
         int mode;
         QString doneLabel;  // after the two answers
-        QLabel* TForm1::*doneLabelMember;
+        QLabel* Ui::TrainingScreen::*doneLabelMember;
     };
-    const Case cases[] = {{kTimed, u("2道"), &TForm1::Label17},
-                          {kFixed, u("8道"), &TForm1::Label16}};
+    const Case cases[] = {{kTimed, u("2道"), &Ui::TrainingScreen::Label17},
+                          {kFixed, u("8道"), &Ui::TrainingScreen::Label16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         begin(c.mode, QStringLiteral("10"));
@@ -132,12 +132,12 @@ TEST_F(AnswerStep, EachAnswerIsCountedRecordedAndShown) {
         answer(QStringLiteral("21"));
         EXPECT_EQ(lines(), (QStringList{u("第0题    题目999999999999    ×"),
                                         u("第1题    3+0=3    √"), u("第2题    20+0=21    ×")}));
-        EXPECT_EQ((form.get()->*c.doneLabelMember)->text(), c.doneLabel);
-        EXPECT_EQ(form->Label18->text(), u("1道"));
+        EXPECT_EQ((form->training.*c.doneLabelMember)->text(), c.doneLabel);
+        EXPECT_EQ(form->training.Label18->text(), u("1道"));
         EXPECT_EQ(c.mode == kTimed ? state().TimedDone : state().CountDone, 2);
         EXPECT_EQ(c.mode == kTimed ? state().TimedCorrect : state().CountCorrect, 1);
         EXPECT_EQ(state().GivenAnswer, 21.0L);
-        EXPECT_TRUE(form->FlatEdit2->text().isEmpty());
+        EXPECT_TRUE(form->training.FlatEdit2->text().isEmpty());
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(AnswerStep, AnswerThatIsNoNumberIsReportedAndChangesNothing) {
         answer(QString::fromLatin1(typed));
         EXPECT_EQ(dialogs.errors,
                   QStringList{u("'") + u(typed) + u("' is not a valid floating point value.")});
-        EXPECT_EQ(form->FlatEdit2->text(), QString::fromLatin1(typed));
+        EXPECT_EQ(form->training.FlatEdit2->text(), QString::fromLatin1(typed));
         EXPECT_EQ(lines().size(), 1);
         EXPECT_EQ(state().TimedDone, 0);
         EXPECT_EQ(sound.opened.size(), 1);
@@ -231,11 +231,11 @@ TEST_F(AnswerStep, NoStepOnceTheAmountIsUsedUp) {
             tick();
             tick();
         }
-        const Rows record = form->FlatMemo1->lines();
+        const Rows record = form->training.FlatMemo1->lines();
         const uint32_t seed = randomSeed();
         answer(QStringLiteral("67"));
-        EXPECT_EQ(form->FlatMemo1->lines(), record);
-        EXPECT_EQ(form->FlatEdit2->text(), QStringLiteral("67"));
+        EXPECT_EQ(form->training.FlatMemo1->lines(), record);
+        EXPECT_EQ(form->training.FlatEdit2->text(), QStringLiteral("67"));
         EXPECT_EQ(randomSeed(), seed);
         EXPECT_EQ(mode == kFixed ? state().CountDone : state().TimedDone, mode == kFixed ? 2 : 0);
     }
@@ -248,22 +248,22 @@ TEST_F(AnswerStep, AmountZeroCannotStartTimedButEndsAFixedCountDrillAtTheFirstTi
     start();
     EXPECT_TRUE(dialogs.errors.isEmpty());
     EXPECT_TRUE(lines().isEmpty());
-    EXPECT_FALSE(form->FlatEdit2->isEnabled());
-    EXPECT_TRUE(form->FlatButton3->isEnabled());
+    EXPECT_FALSE(form->training.FlatEdit2->isEnabled());
+    EXPECT_TRUE(form->training.FlatButton3->isEnabled());
     EXPECT_FALSE(form->Timer1.isActive());
     EXPECT_TRUE(sound.opened.isEmpty());
 
     begin(kFixed, QStringLiteral("0"));
     start();
     EXPECT_EQ(state().CountDone, 0);
-    EXPECT_EQ(form->Label16->text(), u("0道"));
+    EXPECT_EQ(form->training.Label16->text(), u("0道"));
     EXPECT_TRUE(form->Timer1.isActive());
     answer(QStringLiteral("3"));  // nothing more can be answered
     EXPECT_EQ(lines().size(), 1);
     tick();
     EXPECT_EQ(lines(),
               (QStringList{u("训练题数为：0道"), u("完成时间为：1秒"), u("正确题数为：0道")}));
-    EXPECT_TRUE(form->FlatEdit2->isHidden());
+    EXPECT_TRUE(form->training.FlatEdit2->isHidden());
     EXPECT_FALSE(form->Timer1.isActive());
     EXPECT_EQ(dialogs.systemBoxes.size(), 1);
 }
@@ -302,12 +302,12 @@ TEST_F(AnswerStep, BankFaultsAreReportedWhereTheyStopTheStep) {
         // The step got as far as the record line and the counters ...
         EXPECT_EQ(lines(), QStringList{u("第0题    题目999999999999    ×")});
         EXPECT_EQ(state().TimedDone, 0);
-        EXPECT_EQ(form->Label18->text(), u("0道"));
+        EXPECT_EQ(form->training.Label18->text(), u("0道"));
         // ... and stopped in the next question: the expected answer stays, the box is not
         // emptied.
         EXPECT_EQ(question(), c.posed);
         EXPECT_EQ(state().ExpectedAnswer, 0.0L);
-        EXPECT_EQ(form->FlatEdit2->text(), QStringLiteral("999999999999"));
+        EXPECT_EQ(form->training.FlatEdit2->text(), QStringLiteral("999999999999"));
     }
 }
 
@@ -323,7 +323,7 @@ TEST_F(AnswerStep, SoundThatCannotBeOpenedIsReportedOncePerFileAndTheStepCarries
     EXPECT_EQ(dialogs.errors, QStringList{failure("c0")});
     EXPECT_EQ(lines().size(), 1);
     EXPECT_EQ(question(), u("3+0="));
-    EXPECT_TRUE(form->FlatEdit2->text().isEmpty());
+    EXPECT_TRUE(form->training.FlatEdit2->text().isEmpty());
 
     answer(QStringLiteral("3"));  // z1
     answer(QStringLiteral("0"));  // c0 again: not reported again
@@ -364,7 +364,7 @@ class AnswerKeys : public AnswerStep {
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         start();
     }
-    AnswerEdit* box() { return form->FlatEdit2; }
+    AnswerEdit* box() { return form->training.FlatEdit2; }
 };
 
 TEST_F(AnswerKeys, LettersAreDroppedWithABeepAndNumberKeysPass) {

@@ -16,28 +16,28 @@ class DeferredScreensTest : public FormTest {
 
 TEST_F(DeferredScreensTest, HiddenScreensAreBuiltAfterTheFirstPaint) {
     makeDeferredForm();
-    EXPECT_EQ(form->FlatMemo2, nullptr);
-    EXPECT_EQ(form->FlatEdit2, nullptr);
+    EXPECT_EQ(form->query.FlatMemo2, nullptr);
+    EXPECT_EQ(form->training.FlatEdit2, nullptr);
     // The shells exist from the start, in their places and hidden.
-    EXPECT_TRUE(form->FlatPanel3->isHidden());
-    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_TRUE(form->ui.FlatPanel3->isHidden());
+    EXPECT_TRUE(form->ui.Panel1->isHidden());
 
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QTRY_VERIFY(form->FlatMemo2 != nullptr);
-    EXPECT_NE(form->FlatEdit2, nullptr);
-    EXPECT_EQ(form->FlatMemo3->toPlainText().split(QLatin1Char('\n')).size(), 32);
-    EXPECT_TRUE(form->FlatPanel5->isHidden());
+    QTRY_VERIFY(form->query.FlatMemo2 != nullptr);
+    EXPECT_NE(form->training.FlatEdit2, nullptr);
+    EXPECT_EQ(form->info.FlatMemo3->toPlainText().split(QLatin1Char('\n')).size(), 32);
+    EXPECT_TRUE(form->ui.FlatPanel5->isHidden());
 }
 
 TEST_F(DeferredScreensTest, AHandlerBeforeThatFindsEveryControl) {
     makeDeferredForm();
-    ASSERT_EQ(form->FlatPanel5->findChild<QPlainTextEdit*>(), nullptr);
+    ASSERT_EQ(form->ui.FlatPanel5->findChild<QPlainTextEdit*>(), nullptr);
     // The info button, clicked before the window ever painted.
-    form->XP_Button1->click();
-    ASSERT_NE(form->FlatMemo3, nullptr);
-    EXPECT_FALSE(form->FlatPanel5->isHidden());
-    EXPECT_TRUE(form->FlatPanel2->isHidden());
+    form->controls.XP_Button1->click();
+    ASSERT_NE(form->info.FlatMemo3, nullptr);
+    EXPECT_FALSE(form->ui.FlatPanel5->isHidden());
+    EXPECT_TRUE(form->ui.FlatPanel2->isHidden());
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 

@@ -42,12 +42,12 @@ class DrillClock : public FormTest {
     }
     void startDrill(int mode, const QString& amount) {
         logIn(mode, amount);
-        form->FlatButton3->click();
+        form->training.FlatButton3->click();
         ASSERT_TRUE(form->Timer1.isActive());
     }
     void answer(const QString& text) {
-        form->FlatEdit2->setText(text);
-        form->FlatButton5->click();
+        form->training.FlatEdit2->setText(text);
+        form->training.FlatButton5->click();
     }
     // The right answer of the question on screen, or one more.
     void answer(bool right) {
@@ -57,11 +57,11 @@ class DrillClock : public FormTest {
     void tick(int times = 1) {
         for (int i = 0; i < times; ++i) form->guarded([this] { form->Timer1Timer(); });
     }
-    void endButton() { form->FlatButton4->click(); }
+    void endButton() { form->training.FlatButton4->click(); }
 
     QStringList lines() const {
         QStringList out;
-        for (const QByteArray& line : form->FlatMemo1->lines()) out << fromGbk(line);
+        for (const QByteArray& line : form->training.FlatMemo1->lines()) out << fromGbk(line);
         return out;
     }
     // Every line followed by CR LF, in GBK.
@@ -83,10 +83,10 @@ class DrillClock : public FormTest {
     }
 
     void expectEndedOnScreen() {
-        EXPECT_TRUE(form->FlatEdit2->isHidden());
+        EXPECT_TRUE(form->training.FlatEdit2->isHidden());
         EXPECT_FALSE(form->Timer1.isActive());
-        EXPECT_TRUE(form->FlatButton4->isEnabled());
-        EXPECT_FALSE(form->FlatMemo1->isHidden());
+        EXPECT_TRUE(form->training.FlatButton4->isEnabled());
+        EXPECT_FALSE(form->training.FlatMemo1->isHidden());
     }
 };
 
@@ -96,10 +96,10 @@ TEST_F(DrillClock, FixedCountDrillOfTenEndsAtTheFirstTickAfterTheTenthAnswer) {
     const QStringList typed = {"0", "4", "13", "2", "8", "8", "16", "4", "6", "7"};
     for (int i = 0; i < 10; ++i) {
         tick(3);
-        EXPECT_EQ(form->Label17->text(), QString::number(3 * (i + 1)) + u("秒"));
+        EXPECT_EQ(form->training.Label17->text(), QString::number(3 * (i + 1)) + u("秒"));
         answer(typed[i]);
     }
-    EXPECT_EQ(form->Label16->text(), u("0道"));
+    EXPECT_EQ(form->training.Label16->text(), u("0道"));
     EXPECT_TRUE(form->Timer1.isActive());
     EXPECT_TRUE(dialogs.systemBoxes.isEmpty());
 
@@ -133,16 +133,16 @@ TEST_F(DrillClock, TimedDrillCountsDownAndEndsAtItsTime) {
     startDrill(kTimed, QStringLiteral("60"));
     answer(true);
     tick(30);
-    EXPECT_EQ(form->Label16->text(), u("30秒"));
+    EXPECT_EQ(form->training.Label16->text(), u("30秒"));
     answer(false);
     answer(true);
     tick(29);
-    EXPECT_EQ(form->Label16->text(), u("1秒"));
+    EXPECT_EQ(form->training.Label16->text(), u("1秒"));
     EXPECT_TRUE(dialogs.systemBoxes.isEmpty());
     EXPECT_FALSE(base.exists(u(kRecord)));
 
     tick();
-    EXPECT_EQ(form->Label16->text(), u("0秒"));
+    EXPECT_EQ(form->training.Label16->text(), u("0秒"));
     expectEndedOnScreen();
     EXPECT_EQ(dialogs.systemBoxes.size(), 1);
     const QStringList expected = {u("第1题    0×2=0    √"),  u("第2题    2×2=5    ×"),
@@ -154,7 +154,7 @@ TEST_F(DrillClock, TimedDrillCountsDownAndEndsAtItsTime) {
     // A tick already on its way when the drill ended changes nothing.
     tick();
     EXPECT_EQ(state().TimedElapsed, 60);
-    EXPECT_EQ(form->Label16->text(), u("0秒"));
+    EXPECT_EQ(form->training.Label16->text(), u("0秒"));
     EXPECT_EQ(lines(), expected);
     EXPECT_EQ(dialogs.systemBoxes.size(), 1);
     EXPECT_FALSE(secondRecordWritten());
@@ -207,30 +207,31 @@ TEST_F(DrillClock, ExitWhenNoDrillIsRunningEndsAtOnce) {
     struct Case {
         const char* name;
         std::function<void()> before;
-        XpButton* TForm1::*button;
+        XpButton* (*button)(TForm1&);
     };
     const Case cases[] = {
-        {"before log-in", [this] { makeForm(); }, &TForm1::FlatButton2},
-        {"logged in, not started", [this] { logIn(kFixed, u("10")); }, &TForm1::FlatButton4},
+        {"before log-in", [this] { makeForm(); }, [](TForm1& f) { return f.controls.FlatButton2; }},
+        {"logged in, not started", [this] { logIn(kFixed, u("10")); },
+         [](TForm1& f) { return f.training.FlatButton4; }},
         {"after the clock ended it",
          [this] {
              startDrill(kTimed, u("2"));
              tick(2);
              QFile::remove(base.file(u(kRecord)));
          },
-         &TForm1::FlatButton4},
+         [](TForm1& f) { return f.training.FlatButton4; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         terminations = 0;
         dialogs = FakeDialogs{};
         c.before();
-        const Rows record = form->FlatMemo1->lines();
-        (form.get()->*c.button)->click();
+        const Rows record = form->training.FlatMemo1->lines();
+        c.button(*form)->click();
         EXPECT_EQ(terminations, 1);
         EXPECT_TRUE(dialogs.messages.isEmpty());
         EXPECT_TRUE(dialogs.errors.isEmpty());
-        EXPECT_EQ(form->FlatMemo1->lines(), record);
+        EXPECT_EQ(form->training.FlatMemo1->lines(), record);
         EXPECT_TRUE(QDir(base.file(u("job"))).isEmpty());
     }
 }
@@ -334,7 +335,7 @@ struct WayOut {
 };
 
 const WayOut kWaysOut[] = {
-    {"end button", [](TForm1& f) { f.FlatButton4->click(); }},
+    {"end button", [](TForm1& f) { f.training.FlatButton4->click(); }},
     {"frame's close button", [](TForm1& f) { f.XP_Form1->closeButton()->click(); }},
     {"close command", [](TForm1& f) { f.close(); }},
 };
@@ -353,7 +354,7 @@ TEST_F(DrillClock, EveryWayOutOfARunningDrillAsksAndDoesWhatTheAnswerSays) {
         answer(true);
 
         // No: the drill goes on, the answer box has the focus the button's press took.
-        form->FlatButton4->setFocus();
+        form->training.FlatButton4->setFocus();
         way.take(*form);
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.messages[0].text, u("训练还没有结束，真得要退出吗？"));
@@ -362,7 +363,7 @@ TEST_F(DrillClock, EveryWayOutOfARunningDrillAsksAndDoesWhatTheAnswerSays) {
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(terminations, 0);
         EXPECT_TRUE(form->Timer1.isActive());
-        EXPECT_TRUE(form->FlatEdit2->hasFocus());
+        EXPECT_TRUE(form->training.FlatEdit2->hasFocus());
         EXPECT_EQ(lines().size(), 2);
         EXPECT_FALSE(base.exists(u(kRecord)));
         answer(true);
@@ -447,7 +448,7 @@ TEST_F(DrillClock, CloseAfterAFailedSaveAsksWhetherToLeaveWithoutTheRecord) {
         }
         EXPECT_EQ(terminations, 0);
         EXPECT_TRUE(form->isVisible());
-        EXPECT_TRUE(form->FlatMemo1->isVisible()) << "the record stays on screen";
+        EXPECT_TRUE(form->training.FlatMemo1->isVisible()) << "the record stays on screen";
 
         base.mkdir(u("job"));
         endButton();

@@ -48,38 +48,38 @@ class DrillSetup : public FormTest {
     }
     void custom(const std::optional<QString>& answer) {
         dialogs.inputAnswers.push_back(answer);
-        form->FlatButton6->click();
+        form->controls.FlatButton6->click();
     }
-    void logIn() { form->FlatButton1->click(); }
+    void logIn() { form->controls.FlatButton1->click(); }
 };
 
 TEST_F(DrillSetup, EachBoxStoresTheRowChosenOrTypedAndMinusOneForNoRow) {
-    choose(form->FlatComboBox1, 4);
+    choose(form->controls.FlatComboBox1, 4);
     EXPECT_EQ(state().RangeIndex, 4);
-    type(form->FlatComboBox1, QStringLiteral("5"));
+    type(form->controls.FlatComboBox1, QStringLiteral("5"));
     EXPECT_EQ(state().RangeIndex, -1);
-    EXPECT_EQ(form->FlatComboBox1->currentText(), QStringLiteral("5"));
+    EXPECT_EQ(form->controls.FlatComboBox1->currentText(), QStringLiteral("5"));
 
-    choose(form->FlatComboBox2, 1);
+    choose(form->controls.FlatComboBox2, 1);
     EXPECT_EQ(state().ModeIndex, 1);
-    type(form->FlatComboBox2, QStringLiteral("x"));
+    type(form->controls.FlatComboBox2, QStringLiteral("x"));
     EXPECT_EQ(state().ModeIndex, -1);
 
-    choose(form->FlatComboBox2, 0);
-    choose(form->FlatComboBox3, 2);
+    choose(form->controls.FlatComboBox2, 0);
+    choose(form->controls.FlatComboBox3, 2);
     EXPECT_EQ(state().AmountChoice, 2);
-    type(form->FlatComboBox3, QStringLiteral("600"));  // passes "6" and "60" on the way
+    type(form->controls.FlatComboBox3, QStringLiteral("600"));  // passes "6" and "60" on the way
     EXPECT_EQ(state().AmountChoice, 5);
-    type(form->FlatComboBox3, QStringLiteral("61"));
+    type(form->controls.FlatComboBox3, QStringLiteral("61"));
     EXPECT_EQ(state().AmountChoice, -1);
-    EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("61"));
+    EXPECT_EQ(form->controls.FlatComboBox3->currentText(), QStringLiteral("61"));
 }
 
 TEST_F(DrillSetup, ModeRefillsTheAmountListAndKeepsAmountTextAndChoice) {
-    EXPECT_EQ(form->FlatComboBox3->count(), 0);
-    choose(form->FlatComboBox2, 0);
-    EXPECT_EQ(items(form->FlatComboBox3), kTimedAmounts);
-    choose(form->FlatComboBox3, 0);
+    EXPECT_EQ(form->controls.FlatComboBox3->count(), 0);
+    choose(form->controls.FlatComboBox2, 0);
+    EXPECT_EQ(items(form->controls.FlatComboBox3), kTimedAmounts);
+    choose(form->controls.FlatComboBox3, 0);
     ASSERT_EQ(state().AmountChoice, 0);
 
     struct Step {
@@ -91,59 +91,59 @@ TEST_F(DrillSetup, ModeRefillsTheAmountListAndKeepsAmountTextAndChoice) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.modeRow);
         if (step.modeRow < 0)
-            type(form->FlatComboBox2, QStringLiteral("?"));
+            type(form->controls.FlatComboBox2, QStringLiteral("?"));
         else
-            choose(form->FlatComboBox2, step.modeRow);
+            choose(form->controls.FlatComboBox2, step.modeRow);
         EXPECT_EQ(state().ModeIndex, step.modeIndex);
-        EXPECT_EQ(items(form->FlatComboBox3), step.amounts);
-        EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("60"));
+        EXPECT_EQ(items(form->controls.FlatComboBox3), step.amounts);
+        EXPECT_EQ(form->controls.FlatComboBox3->currentText(), QStringLiteral("60"));
         EXPECT_EQ(state().AmountChoice, 0);
     }
 }
 
 TEST_F(DrillSetup, SixtyPickedForTimedThenFixedCountGivesAFixedCountDrillOfSixty) {
-    choose(form->FlatComboBox1, 1);
-    choose(form->FlatComboBox2, 0);
-    choose(form->FlatComboBox3, 0);
-    choose(form->FlatComboBox2, 1);
-    EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("60"));
+    choose(form->controls.FlatComboBox1, 1);
+    choose(form->controls.FlatComboBox2, 0);
+    choose(form->controls.FlatComboBox3, 0);
+    choose(form->controls.FlatComboBox2, 1);
+    EXPECT_EQ(form->controls.FlatComboBox3->currentText(), QStringLiteral("60"));
     EXPECT_EQ(state().AmountChoice, 0);
 
     logIn();
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_EQ(form->Label7->text(), u("训练方式：计题    训练题量：60道"));
-    EXPECT_EQ(form->Label15->text(), u("60道"));
-    EXPECT_EQ(form->Label16->text(), u("60道"));
-    EXPECT_EQ(form->Label13->text(), u("使用时间："));
+    EXPECT_EQ(form->training.Label7->text(), u("训练方式：计题    训练题量：60道"));
+    EXPECT_EQ(form->training.Label15->text(), u("60道"));
+    EXPECT_EQ(form->training.Label16->text(), u("60道"));
+    EXPECT_EQ(form->training.Label13->text(), u("使用时间："));
 }
 
 TEST_F(DrillSetup, CustomAmountAsksForANumberAndCancelGivesThreeHundred) {
-    choose(form->FlatComboBox2, 0);
+    choose(form->controls.FlatComboBox2, 0);
     custom(std::nullopt);
     ASSERT_EQ(dialogs.inputs.size(), 1);
     EXPECT_EQ(dialogs.inputs[0].caption, u("请输入"));
     EXPECT_EQ(dialogs.inputs[0].prompt, u("提示：训练量为数字！        "));
     EXPECT_EQ(dialogs.inputs[0].defaultText, QStringLiteral("300"));
-    EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("300"));
+    EXPECT_EQ(form->controls.FlatComboBox3->currentText(), QStringLiteral("300"));
     EXPECT_EQ(state().AmountChoice, 300);
 
     // The typed value is the choice itself, not the row it matches: "60" is row 0 of the
     // timed list, and a change of the amount box would have stored 0.
     custom(QStringLiteral("60"));
-    EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("60"));
+    EXPECT_EQ(form->controls.FlatComboBox3->currentText(), QStringLiteral("60"));
     EXPECT_EQ(state().AmountChoice, 60);
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(DrillSetup, CustomAmountThatIsNoNumberKeepsTheChoiceAndANegativeOneRefusesLogIn) {
-    choose(form->FlatComboBox1, 1);
-    choose(form->FlatComboBox2, 1);
+    choose(form->controls.FlatComboBox1, 1);
+    choose(form->controls.FlatComboBox2, 1);
     custom(QStringLiteral("25"));
     ASSERT_EQ(state().AmountChoice, 25);
 
     custom(QStringLiteral("abc"));
     EXPECT_EQ(dialogs.errors, QStringList{u("'abc' is not a valid integer value.")});
-    EXPECT_EQ(form->FlatComboBox3->currentText(), QStringLiteral("abc"));
+    EXPECT_EQ(form->controls.FlatComboBox3->currentText(), QStringLiteral("abc"));
     EXPECT_EQ(state().AmountChoice, 25);
 
     custom(QStringLiteral("-5"));
@@ -151,7 +151,7 @@ TEST_F(DrillSetup, CustomAmountThatIsNoNumberKeepsTheChoiceAndANegativeOneRefuse
     logIn();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, u("训练项目选择是否正确？"));
-    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_TRUE(form->ui.Panel1->isHidden());
 }
 
 TEST_F(DrillSetup, LogInWithAChoiceMissingShowsAnErrorAndChangesNothing) {
@@ -164,31 +164,31 @@ TEST_F(DrillSetup, LogInWithAChoiceMissingShowsAnErrorAndChangesNothing) {
         {"nothing chosen", [] {}},
         {"no range",
          [this] {
-             choose(form->FlatComboBox2, 0);
-             choose(form->FlatComboBox3, 0);
+             choose(form->controls.FlatComboBox2, 0);
+             choose(form->controls.FlatComboBox3, 0);
          }},
         {"range typed away",
          [this] {
-             choose(form->FlatComboBox1, 1);
-             type(form->FlatComboBox1, QStringLiteral("2"));
-             choose(form->FlatComboBox2, 0);
-             choose(form->FlatComboBox3, 0);
+             choose(form->controls.FlatComboBox1, 1);
+             type(form->controls.FlatComboBox1, QStringLiteral("2"));
+             choose(form->controls.FlatComboBox2, 0);
+             choose(form->controls.FlatComboBox3, 0);
          }},
         {"no mode",
          [this] {
-             choose(form->FlatComboBox1, 1);
+             choose(form->controls.FlatComboBox1, 1);
              custom(QStringLiteral("30"));
          }},
         {"no amount",
          [this] {
-             choose(form->FlatComboBox1, 1);
-             choose(form->FlatComboBox2, 1);
+             choose(form->controls.FlatComboBox1, 1);
+             choose(form->controls.FlatComboBox2, 1);
          }},
         {"amount typed that is no row",
          [this] {
-             choose(form->FlatComboBox1, 1);
-             choose(form->FlatComboBox2, 1);
-             type(form->FlatComboBox3, QStringLiteral("30"));
+             choose(form->controls.FlatComboBox1, 1);
+             choose(form->controls.FlatComboBox2, 1);
+             type(form->controls.FlatComboBox3, QStringLiteral("30"));
          }},
     };
     for (const Case& c : cases) {
@@ -201,11 +201,11 @@ TEST_F(DrillSetup, LogInWithAChoiceMissingShowsAnErrorAndChangesNothing) {
         EXPECT_EQ(dialogs.messages[0].kind, MsgKind::Error);
         EXPECT_EQ(dialogs.messages[0].buttons, int(mbOK));
         EXPECT_TRUE(dialogs.errors.isEmpty());
-        EXPECT_TRUE(form->Panel1->isHidden());
-        EXPECT_FALSE(form->FlatPanel1->isHidden());
-        EXPECT_FALSE(form->FlatPanel2->isHidden());
-        EXPECT_TRUE(form->Label6->text().isEmpty());
-        EXPECT_TRUE(form->Label7->text().isEmpty());
+        EXPECT_TRUE(form->ui.Panel1->isHidden());
+        EXPECT_FALSE(form->ui.FlatPanel1->isHidden());
+        EXPECT_FALSE(form->ui.FlatPanel2->isHidden());
+        EXPECT_TRUE(form->training.Label6->text().isEmpty());
+        EXPECT_TRUE(form->training.Label7->text().isEmpty());
         EXPECT_EQ(form->session().questions().count(), 0);
         EXPECT_EQ(form->session().answers().count(), 0);
     }
@@ -230,34 +230,36 @@ TEST_F(DrillSetup, LogInShowsTheTrainingScreenWithTheLabelsOfTheModeAndLoadsTheB
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         open();
-        form->XP_Button1->click();  // the info screen is open, and must go
-        choose(form->FlatComboBox1, 1);
-        choose(form->FlatComboBox2, c.mode);
+        form->controls.XP_Button1->click();  // the info screen is open, and must go
+        choose(form->controls.FlatComboBox1, 1);
+        choose(form->controls.FlatComboBox2, c.mode);
         custom(QString::fromLatin1(c.amount));
         logIn();
         EXPECT_TRUE(dialogs.messages.isEmpty());
         EXPECT_TRUE(dialogs.errors.isEmpty());
 
-        EXPECT_EQ(form->Label6->text(), u("您正在进行的是  2、20以内一步加减法  训练"));
-        const QStringList shown = {
-            form->Label7->text(),  form->Label11->text(), form->Label12->text(),
-            form->Label13->text(), form->Label14->text(), form->Label15->text(),
-            form->Label16->text(), form->Label17->text(), form->Label18->text()};
+        EXPECT_EQ(form->training.Label6->text(), u("您正在进行的是  2、20以内一步加减法  训练"));
+        const QStringList shown = {form->training.Label7->text(),  form->training.Label11->text(),
+                                   form->training.Label12->text(), form->training.Label13->text(),
+                                   form->training.Label14->text(), form->training.Label15->text(),
+                                   form->training.Label16->text(), form->training.Label17->text(),
+                                   form->training.Label18->text()};
         EXPECT_EQ(shown, c.labels);
 
-        EXPECT_FALSE(form->Panel1->isHidden());
-        for (QWidget* w :
-             {static_cast<QWidget*>(form->FlatPanel1), static_cast<QWidget*>(form->FlatPanel2),
-              static_cast<QWidget*>(form->FlatPanel3), static_cast<QWidget*>(form->FlatPanel4),
-              static_cast<QWidget*>(form->FlatPanel5)})
+        EXPECT_FALSE(form->ui.Panel1->isHidden());
+        for (QWidget* w : {static_cast<QWidget*>(form->ui.FlatPanel1),
+                           static_cast<QWidget*>(form->ui.FlatPanel2),
+                           static_cast<QWidget*>(form->ui.FlatPanel3),
+                           static_cast<QWidget*>(form->ui.FlatPanel4),
+                           static_cast<QWidget*>(form->ui.FlatPanel5)})
             EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
 
         EXPECT_EQ(form->session().questions().rows(),
                   (Rows{gbk("1+1="), gbk("2×3="), gbk("9-4=")}));
         EXPECT_EQ(form->session().answers().rows(), (Rows{"2", "6", "5"}));
         // Nothing of the drill has started yet.
-        EXPECT_TRUE(form->FlatButton3->isEnabled());
-        EXPECT_FALSE(form->FlatEdit2->isEnabled());
+        EXPECT_TRUE(form->training.FlatButton3->isEnabled());
+        EXPECT_FALSE(form->training.FlatEdit2->isEnabled());
         EXPECT_FALSE(form->Timer1.isActive());
     }
 }
@@ -275,17 +277,17 @@ TEST_F(DrillSetup, MissingBankFileIsReportedAndStopsTheLoadWhereItFailed) {
         writeBank(QStringLiteral("201"), {gbk("1+1="), gbk("2×3="), gbk("9-4=")}, {"2", "6", "5"});
         QFile::remove(base.file(QString::fromLatin1(c.missing)));
         open();
-        choose(form->FlatComboBox1, 1);
-        choose(form->FlatComboBox2, 0);
-        choose(form->FlatComboBox3, 0);
+        choose(form->controls.FlatComboBox1, 1);
+        choose(form->controls.FlatComboBox2, 0);
+        choose(form->controls.FlatComboBox3, 0);
         logIn();
         EXPECT_EQ(dialogs.errors, QStringList{u("Cannot open file ") + base.path() + u("/") +
                                               QString::fromLatin1(c.missing) + u(".")});
         EXPECT_EQ(form->session().questions().count(), 0);
         EXPECT_EQ(form->session().answers().count(), c.answersLoaded);
         // The screen was switched before the load.
-        EXPECT_FALSE(form->Panel1->isHidden());
-        EXPECT_EQ(form->Label7->text(), u("训练方式：计时    训练时间：60秒"));
+        EXPECT_FALSE(form->ui.Panel1->isHidden());
+        EXPECT_EQ(form->training.Label7->text(), u("训练方式：计时    训练时间：60秒"));
     }
 }
 
@@ -293,8 +295,8 @@ TEST_F(DrillSetup, ReviewRangeWithNothingToReviewInformsAndKeepsTheControlPanel)
     // The only wrong answer was put right later in the same drill.
     base.write(u("job/2003-5-11-第1次.xl"),
                countRecord({{"9-4=", 4, false}, {"2×3=", 6, true}, {"9-4=", 5, true}}, 8, u("3")));
-    choose(form->FlatComboBox1, kReviewRangeIndex);
-    choose(form->FlatComboBox2, 1);
+    choose(form->controls.FlatComboBox1, kReviewRangeIndex);
+    choose(form->controls.FlatComboBox2, 1);
     custom(QStringLiteral("5"));
     logIn();
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -302,19 +304,19 @@ TEST_F(DrillSetup, ReviewRangeWithNothingToReviewInformsAndKeepsTheControlPanel)
     EXPECT_EQ(dialogs.messages[0].kind, MsgKind::Information);
     EXPECT_EQ(dialogs.messages[0].buttons, int(mbOK));
     EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_TRUE(form->Panel1->isHidden());
-    EXPECT_FALSE(form->FlatPanel1->isHidden());
-    EXPECT_TRUE(form->Label6->text().isEmpty());
-    EXPECT_TRUE(form->Label7->text().isEmpty());
+    EXPECT_TRUE(form->ui.Panel1->isHidden());
+    EXPECT_FALSE(form->ui.FlatPanel1->isHidden());
+    EXPECT_TRUE(form->training.Label6->text().isEmpty());
+    EXPECT_TRUE(form->training.Label7->text().isEmpty());
     EXPECT_EQ(form->session().questions().count(), 0);
     EXPECT_EQ(form->session().answers().count(), 0);
 
     // The choices stay, so another range logs in at once.
-    choose(form->FlatComboBox1, 1);
+    choose(form->controls.FlatComboBox1, 1);
     logIn();
     EXPECT_EQ(dialogs.messages.size(), 1);
-    EXPECT_FALSE(form->Panel1->isHidden());
-    EXPECT_EQ(form->Label7->text(), u("训练方式：计题    训练题量：5道"));
+    EXPECT_FALSE(form->ui.Panel1->isHidden());
+    EXPECT_EQ(form->training.Label7->text(), u("训练方式：计题    训练题量：5道"));
     EXPECT_EQ(form->session().questions().count(), 3);
 }
 
@@ -322,21 +324,21 @@ TEST_F(DrillSetup, ReviewRangeLogsInAsAnyRangeWithTheSetInTheLists) {
     base.write(
         u("job/2003-5-11-第1次.xl"),
         countRecord({{"9-4=", 4, false}, {"2×3=", 6, true}, {"(1+2)×3=", 8, false}}, 8, u("3")));
-    choose(form->FlatComboBox1, kReviewRangeIndex);
-    choose(form->FlatComboBox2, 0);
+    choose(form->controls.FlatComboBox1, kReviewRangeIndex);
+    choose(form->controls.FlatComboBox2, 0);
     custom(QStringLiteral("60"));
     logIn();
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_EQ(form->Label6->text(), u("您正在进行的是  13、错题重练  训练"));
-    EXPECT_EQ(form->Label7->text(), u("训练方式：计时    训练时间：60秒"));
-    EXPECT_FALSE(form->Panel1->isHidden());
-    EXPECT_TRUE(form->FlatPanel1->isHidden());
+    EXPECT_EQ(form->training.Label6->text(), u("您正在进行的是  13、错题重练  训练"));
+    EXPECT_EQ(form->training.Label7->text(), u("训练方式：计时    训练时间：60秒"));
+    EXPECT_FALSE(form->ui.Panel1->isHidden());
+    EXPECT_TRUE(form->ui.FlatPanel1->isHidden());
     EXPECT_EQ(form->session().questions().rows(), (Rows{gbk("9-4="), gbk("(1+2)×3=")}));
     EXPECT_EQ(form->session().answers().rows(), (Rows{"5", "9"}));
 
-    form->FlatButton3->click();
-    EXPECT_TRUE(form->session().questions().rows().contains(form->Label4->bytes()));
+    form->training.FlatButton3->click();
+    EXPECT_TRUE(form->session().questions().rows().contains(form->training.Label4->bytes()));
     EXPECT_TRUE(form->Timer1.isActive());
 }
 

@@ -55,9 +55,9 @@ class ProgressChartTest : public FormTest {
     // Opens a record in the viewer, as the user does through the open dialog.
     void openRecord(const QString& path) {
         dialogs.openAnswers.push_back(path);
-        QTest::mouseClick(form->FlatButton7, Qt::LeftButton);
+        QTest::mouseClick(form->controls.FlatButton7, Qt::LeftButton);
         dialogs.openAnswers.clear();
-        ASSERT_EQ(form->FlatButton7->text(), u("关      闭"));
+        ASSERT_EQ(form->controls.FlatButton7->text(), u("关      闭"));
     }
 
     void click(QAbstractButton* button) {
@@ -89,46 +89,48 @@ TEST_F(ProgressChartTest, ButtonsStandBesideTheTextBoxOnTheQueryScreen) {
         const char* caption;
         const char* hint;
     } buttons[] = {
-        {form->FlatButton18, "FlatButton18", QRect(373, 280, 52, 24), kChartCaption,
+        {form->query.FlatButton18, "FlatButton18", QRect(373, 280, 52, 24), kChartCaption,
          "查看成绩变化"},
-        {form->FlatButton19, "FlatButton19", QRect(373, 312, 52, 24), "导出表格", "导出全部成绩"},
+        {form->query.FlatButton19, "FlatButton19", QRect(373, 312, 52, 24), "导出表格",
+         "导出全部成绩"},
     };
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.name);
         ASSERT_NE(b.button, nullptr);
         EXPECT_EQ(formRect(u(b.name)), b.place);
         EXPECT_EQ(b.button->geometry(), formRect(u(b.name)));
-        EXPECT_EQ(b.button->parentWidget(), form->FlatPanel3);
+        EXPECT_EQ(b.button->parentWidget(), form->ui.FlatPanel3);
         EXPECT_EQ(b.button->text(), u(b.caption));
         EXPECT_EQ(b.button->toolTip(), u(b.hint));
         // The look of the window's other push buttons.
-        EXPECT_EQ(b.button->font(), form->FlatButton7->font());
-        EXPECT_EQ(b.button->styleSheet(), form->FlatButton13->styleSheet());
+        EXPECT_EQ(b.button->font(), form->controls.FlatButton7->font());
+        EXPECT_EQ(b.button->styleSheet(), form->editor.FlatButton13->styleSheet());
         // Shown with the query screen, so only while a record is open.
         EXPECT_FALSE(b.button->isHidden());
         EXPECT_FALSE(b.button->isVisible());
     }
     // Right of the text box, inside the screen.
-    EXPECT_GE(form->FlatButton18->x(), form->FlatMemo2->geometry().right());
-    EXPECT_TRUE(form->FlatPanel3->rect().contains(form->FlatButton19->geometry()));
+    EXPECT_GE(form->query.FlatButton18->x(), form->query.FlatMemo2->geometry().right());
+    EXPECT_TRUE(form->ui.FlatPanel3->rect().contains(form->query.FlatButton19->geometry()));
 
     // The chart is built only when first asked for.
     EXPECT_EQ(form->ProgressChart1, nullptr);
-    EXPECT_EQ(form->FlatPanel3->findChild<ProgressChart*>(), nullptr);
+    EXPECT_EQ(form->ui.FlatPanel3->findChild<ProgressChart*>(), nullptr);
 
     base.write(u("job/r.xl"), {});
     openRecord(base.file(u("job/r.xl")));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << "an empty file is no record but opens";
-    EXPECT_TRUE(form->FlatButton18->isVisible());
-    EXPECT_TRUE(form->FlatButton19->isVisible());
+    EXPECT_TRUE(form->query.FlatButton18->isVisible());
+    EXPECT_TRUE(form->query.FlatButton19->isVisible());
     // Tab goes from the text box to the two buttons.
-    const QList<QWidget*> expected = {form->FlatMemo2, form->FlatButton18, form->FlatButton19};
+    const QList<QWidget*> expected = {form->query.FlatMemo2, form->query.FlatButton18,
+                                      form->query.FlatButton19};
     QList<QWidget*> order;
-    QWidget* w = form->FlatMemo2;
+    QWidget* w = form->query.FlatMemo2;
     do {
         if (expected.contains(w) && !order.contains(w)) order << w;
         w = w->nextInFocusChain();
-    } while (w != form->FlatMemo2);
+    } while (w != form->query.FlatMemo2);
     EXPECT_EQ(order, expected);
 }
 
@@ -136,28 +138,28 @@ TEST_F(ProgressChartTest, ChartAndRecordTextTakeTurnsInTheTextBoxPlace) {
     writeFixtureFolder();
     const QString shown = base.file(u("job/2003-4-30-第1次.xl"));
     openRecord(shown);
-    const QString text = form->FlatMemo2->toPlainText();
+    const QString text = form->query.FlatMemo2->toPlainText();
     ASSERT_FALSE(text.isEmpty());
 
-    click(form->FlatButton18);
+    click(form->query.FlatButton18);
     ASSERT_TRUE(chartOnShow());
-    EXPECT_TRUE(form->FlatMemo2->isHidden());
+    EXPECT_TRUE(form->query.FlatMemo2->isHidden());
     EXPECT_EQ(form->ProgressChart1->geometry(), formRect(u("FlatMemo2")));
-    EXPECT_EQ(form->ProgressChart1->parentWidget(), form->FlatPanel3);
-    EXPECT_EQ(form->FlatButton18->text(), u(kTextCaption));
+    EXPECT_EQ(form->ProgressChart1->parentWidget(), form->ui.FlatPanel3);
+    EXPECT_EQ(form->query.FlatButton18->text(), u(kTextCaption));
     EXPECT_EQ(form->ProgressChart1->points().size(), 3);
 
-    click(form->FlatButton18);
+    click(form->query.FlatButton18);
     EXPECT_FALSE(chartOnShow());
-    EXPECT_TRUE(form->FlatMemo2->isVisible());
-    EXPECT_EQ(form->FlatMemo2->toPlainText(), text);
-    EXPECT_EQ(form->FlatButton18->text(), u(kChartCaption));
-    EXPECT_EQ(form->Label8->text(), u("2003-4-30-第1次.xl"));
+    EXPECT_TRUE(form->query.FlatMemo2->isVisible());
+    EXPECT_EQ(form->query.FlatMemo2->toPlainText(), text);
+    EXPECT_EQ(form->query.FlatButton18->text(), u(kChartCaption));
+    EXPECT_EQ(form->query.Label8->text(), u("2003-4-30-第1次.xl"));
 
     // Each showing reads the folder again: a record saved meanwhile is on it.
     ProgressChart* built = form->ProgressChart1;
     base.write(u("job/2003-6-1-第1次.xl"), countRecord(kThree, 60, u("3")));
-    click(form->FlatButton18);
+    click(form->query.FlatButton18);
     EXPECT_TRUE(chartOnShow());
     EXPECT_EQ(form->ProgressChart1, built) << "built once";
     EXPECT_EQ(form->ProgressChart1->points().size(), 4);
@@ -170,31 +172,31 @@ TEST_F(ProgressChartTest, ClosingTheViewerClosesTheChart) {
     const QString second = base.file(u("job/2003-5-12-第2次.xl"));
     // Closed by the viewer button on the query screen, and after the editor and the info
     // screen have hidden it.
-    QAbstractButton* hiders[] = {nullptr, form->FlatButton8, form->XP_Button1};
+    QAbstractButton* hiders[] = {nullptr, form->controls.FlatButton8, form->controls.XP_Button1};
     for (QAbstractButton* hider : hiders) {
         SCOPED_TRACE(hider ? hider->objectName().toStdString() : "none");
         openRecord(first);
-        click(form->FlatButton18);
+        click(form->query.FlatButton18);
         ASSERT_TRUE(chartOnShow());
         if (hider) click(hider);
-        click(form->FlatButton7);  // close
-        EXPECT_EQ(form->FlatButton7->text(), u("查      询"));
-        EXPECT_EQ(form->FlatButton18->text(), u(kChartCaption));
+        click(form->controls.FlatButton7);  // close
+        EXPECT_EQ(form->controls.FlatButton7->text(), u("查      询"));
+        EXPECT_EQ(form->query.FlatButton18->text(), u(kChartCaption));
         EXPECT_TRUE(form->ProgressChart1->isHidden());
 
         // The next record opens on its text.
         openRecord(second);
-        EXPECT_TRUE(form->FlatMemo2->isVisible());
+        EXPECT_TRUE(form->query.FlatMemo2->isVisible());
         EXPECT_FALSE(chartOnShow());
-        EXPECT_EQ(form->FlatButton18->text(), u(kChartCaption));
-        click(form->FlatButton7);
+        EXPECT_EQ(form->query.FlatButton18->text(), u(kChartCaption));
+        click(form->controls.FlatButton7);
     }
 }
 
 TEST_F(ProgressChartTest, ChartHoldsEveryRecordOfTheFolderInDateOrderAndRingsTheOneOnShow) {
     writeFixtureFolder();
     openRecord(base.file(u("job/2003-5-12-第2次.xl")));
-    click(form->FlatButton18);
+    click(form->query.FlatButton18);
     ASSERT_TRUE(chartOnShow());
     const ProgressChart& chart = *form->ProgressChart1;
 
@@ -223,10 +225,10 @@ TEST_F(ProgressChartTest, ChartHoldsEveryRecordOfTheFolderInDateOrderAndRingsThe
     EXPECT_GT(chart.xAxis()->max(), 3);
 
     // A record in a subfolder charts that subfolder alone.
-    click(form->FlatButton18);
-    click(form->FlatButton7);
+    click(form->query.FlatButton18);
+    click(form->controls.FlatButton7);
     openRecord(base.file(u("job/class/2003-5-1-第1次.xl")));
-    click(form->FlatButton18);
+    click(form->query.FlatButton18);
     ASSERT_EQ(chart.points().size(), 1);
     expectNear(pointsOf(chart.percentSeries()), {{1, 200.0 / 3}});
     expectNear(pointsOf(chart.shownPerMinute()), {{1, 6}});
@@ -237,7 +239,7 @@ TEST_F(ProgressChartTest, AFolderWithoutRecordsGivesAnEmptyChartThatSaysSo) {
     base.write(u("texts/notes.txt"), "not a record\r\n");
     base.write(u("texts/2003-5-12-第1次.xl"), joinRows(answerLines(kThree)));  // no summary
     openRecord(base.file(u("texts/notes.txt")));
-    click(form->FlatButton18);
+    click(form->query.FlatButton18);
     ASSERT_TRUE(chartOnShow());
     const ProgressChart& chart = *form->ProgressChart1;
     EXPECT_TRUE(chart.points().isEmpty());
@@ -247,9 +249,9 @@ TEST_F(ProgressChartTest, AFolderWithoutRecordsGivesAnEmptyChartThatSaysSo) {
     EXPECT_TRUE(dialogs.errors.isEmpty());
 
     // Records appear: the title goes.
-    click(form->FlatButton18);
+    click(form->query.FlatButton18);
     base.write(u("texts/2003-5-12-第2次.xl"), timedRecord(kThree, u("60")));
-    click(form->FlatButton18);
+    click(form->query.FlatButton18);
     EXPECT_EQ(chart.points().size(), 1);
     EXPECT_TRUE(chart.chart()->title().isEmpty());
 }
@@ -257,7 +259,7 @@ TEST_F(ProgressChartTest, AFolderWithoutRecordsGivesAnEmptyChartThatSaysSo) {
 TEST_F(ProgressChartTest, RestingOnAPointShowsItsRecord) {
     writeFixtureFolder();
     openRecord(base.file(u("job/2003-4-30-第1次.xl")));
-    click(form->FlatButton18);
+    click(form->query.FlatButton18);
     ASSERT_TRUE(chartOnShow());
     ProgressChart& chart = *form->ProgressChart1;
     QWidget* viewport = chart.viewport();
@@ -306,7 +308,7 @@ TEST_F(ProgressChartTest, ExportWritesTheClassTableWhereTheUserChooses) {
     const QString target = base.file(u("out/全班.csv"));
     base.mkdir(u("out"));
     dialogs.saveAnswers.push_back(target);
-    click(form->FlatButton19);
+    click(form->query.FlatButton19);
 
     ASSERT_EQ(dialogs.saveDialogs.size(), 1);
     const SaveDialogState& asked = dialogs.saveDialogs[0];
@@ -329,15 +331,15 @@ TEST_F(ProgressChartTest, ExportWritesTheClassTableWhereTheUserChooses) {
     EXPECT_EQ(csv.count("\r\n"), 1 + 4);
     EXPECT_EQ(QDir(base.file(u("out"))).entryList(QDir::Files), QStringList{u("全班.csv")});
     // The viewer is as it was.
-    EXPECT_EQ(form->FlatButton7->text(), u("关      闭"));
-    EXPECT_TRUE(form->FlatMemo2->isVisible());
+    EXPECT_EQ(form->controls.FlatButton7->text(), u("关      闭"));
+    EXPECT_TRUE(form->query.FlatMemo2->isVisible());
 }
 
 TEST_F(ProgressChartTest, CancelledExportWritesNothing) {
     writeFixtureFolder();
     openRecord(base.file(u("job/2003-4-30-第1次.xl")));
     const QStringList before = QDir(base.file(u("job"))).entryList(QDir::AllEntries);
-    click(form->FlatButton19);
+    click(form->query.FlatButton19);
     EXPECT_EQ(dialogs.saveDialogs.size(), 1);
     EXPECT_TRUE(dialogs.errors.isEmpty());
     EXPECT_EQ(QDir(base.file(u("job"))).entryList(QDir::AllEntries), before);
@@ -354,7 +356,7 @@ TEST_F(ProgressChartTest, FailedExportReportsAndLeavesNothingHalfWritten) {
         SCOPED_TRACE(target.toStdString());
         dialogs.errors.clear();
         dialogs.saveAnswers.push_back(target);
-        click(form->FlatButton19);
+        click(form->query.FlatButton19);
         EXPECT_EQ(dialogs.errors, QStringList{u("Cannot create file %1.").arg(target)});
         EXPECT_FALSE(QFileInfo(target).isFile());
     }
@@ -363,7 +365,7 @@ TEST_F(ProgressChartTest, FailedExportReportsAndLeavesNothingHalfWritten) {
               QStringList{u("folder.csv")});
     EXPECT_TRUE(QDir(base.file(u("out/folder.csv"))).isEmpty());
     // The program carries on: the chart still opens.
-    click(form->FlatButton18);
+    click(form->query.FlatButton18);
     EXPECT_TRUE(chartOnShow());
 }
 

@@ -59,19 +59,19 @@ class RecordSaveTest : public test::FormTest {
     // and presses start.
     void startDrill(int mode, const QString& amount) {
         TForm1& f = *form;
-        f.FlatComboBox1->setCurrentIndex(0);
+        f.controls.FlatComboBox1->setCurrentIndex(0);
         f.FlatComboBox1Change();
-        f.FlatComboBox2->setCurrentIndex(mode);
+        f.controls.FlatComboBox2->setCurrentIndex(mode);
         f.FlatComboBox2Change();
         dialogs.inputAnswers.push_back(amount);
         f.FlatButton6Click();
         f.FlatButton1Click();
-        ASSERT_TRUE(f.Panel1->isVisibleTo(&f));
+        ASSERT_TRUE(f.ui.Panel1->isVisibleTo(&f));
         f.FlatButton5Click();
         ASSERT_TRUE(f.Timer1.isActive());
     }
     void answer(const char* text) {
-        form->FlatEdit2->setText(QString::fromLatin1(text));
+        form->training.FlatEdit2->setText(QString::fromLatin1(text));
         form->FlatButton5Click();
     }
     // One clock tick as the timer delivers it (through the handler guard).
@@ -103,7 +103,7 @@ TEST_F(RecordSaveTest, FixedCountDrillSavesRecordByteForByte) {
         kRightCount + kColon + "1" + kDao,
     };
     EXPECT_EQ(readFile(recordPath(1)).toHex(' '), fileBytes(expected).toHex(' '));
-    EXPECT_EQ(form->FlatMemo1->lines(), expected);
+    EXPECT_EQ(form->training.FlatMemo1->lines(), expected);
     EXPECT_EQ(state().RecordPath, recordPath(1));
     EXPECT_TRUE(dialogs.errors.isEmpty());
     ASSERT_EQ(dialogs.systemBoxes.size(), 1);
@@ -134,7 +134,7 @@ TEST_F(RecordSaveTest, EndButtonMidDrillSavesAndEnds) {
     startDrill(1, QStringLiteral("5"));
     answer("15");
     dialogs.messageAnswers.push_back(ModalResult::Yes);
-    form->FlatButton4->click();
+    form->training.FlatButton4->click();
 
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text.toStdString(),
@@ -153,8 +153,8 @@ TEST_F(RecordSaveTest, EndButtonMidDrillSavesAndEnds) {
 TEST_F(RecordSaveTest, FirstLineStaysWhenItIsNoStartLine) {
     startDrill(1, QStringLiteral("2"));
     // As if the start press had written no line: the first line is a real answer's.
-    ASSERT_EQ(form->FlatMemo1->lines().size(), 1);
-    form->FlatMemo1->deleteLine(0);
+    ASSERT_EQ(form->training.FlatMemo1->lines().size(), 1);
+    form->training.FlatMemo1->deleteLine(0);
     answer("15");
     answer("15");
     tick();
@@ -231,19 +231,19 @@ TEST_P(FailedSaveTest, ReportsKeepsRecordOnScreenAndSavesOnExit) {
         kDoneTime + kColon + "1" + kSecond,
         kRightCount + kColon + "1" + kDao,
     };
-    EXPECT_EQ(form->FlatMemo1->lines(), expected);
-    EXPECT_TRUE(form->FlatMemo1->isVisibleTo(form.get()));
+    EXPECT_EQ(form->training.FlatMemo1->lines(), expected);
+    EXPECT_TRUE(form->training.FlatMemo1->isVisibleTo(form.get()));
     EXPECT_FALSE(QFileInfo(record).isFile());
     EXPECT_FALSE(form->Timer1.isActive()) << "the drill ended although the save failed";
 
     // A late tick neither finishes the record twice nor reports again.
     tick();
-    EXPECT_EQ(form->FlatMemo1->lines(), expected);
+    EXPECT_EQ(form->training.FlatMemo1->lines(), expected);
     EXPECT_EQ(dialogs.errors.size(), 1);
 
     // Once the folder is usable again, leaving the program saves the record.
     failure.repair(jobDir, record);
-    form->FlatButton4->click();
+    form->training.FlatButton4->click();
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(readFile(record), fileBytes(expected));
     EXPECT_EQ(terminations, 1);
@@ -291,7 +291,7 @@ TEST_F(RecordSaveTest, WriteFailingPartWayLeavesNoFile) {
               QStringLiteral("Cannot create file %1.").arg(record).toStdString());
     EXPECT_FALSE(QFileInfo::exists(record));
     EXPECT_TRUE(jobEntries().isEmpty()) << jobEntries().join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(form->FlatMemo1->lines().size(), 4);
+    EXPECT_EQ(form->training.FlatMemo1->lines().size(), 4);
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ const char* const kViewerOpen = "关      闭";
 
 // The screens that share the left-hand spot, bottom to top of the stacking order.
 QList<QWidget*> leftScreens(TForm1& f) {
-    return {f.FlatPanel3, f.FlatPanel5, f.FlatPanel4, f.Panel1, f.FlatPanel2};
+    return {f.ui.FlatPanel3, f.ui.FlatPanel5, f.ui.FlatPanel4, f.ui.Panel1, f.ui.FlatPanel2};
 }
 
 // Every screen of the client panel, bottom to top: the left-hand ones, then the control panel.
 QList<QWidget*> allScreens(TForm1& f) {
-    return leftScreens(f) << f.FlatPanel1;
+    return leftScreens(f) << f.ui.FlatPanel1;
 }
 
 // The left-hand screen that is seen: the highest visible one in the stacking order.
@@ -99,38 +99,38 @@ class ScreensTest : public FormTest {
         switch (act) {
             case Act::OpenRecord:
                 dialogs.openAnswers.push_back(base.file(QStringLiteral("job/r.xl")));
-                click(f.FlatButton7);
+                click(f.controls.FlatButton7);
                 break;
             case Act::ViewerFail:
                 dialogs.openAnswers.push_back(base.file(QStringLiteral("job/missing.xl")));
-                click(f.FlatButton7);
+                click(f.controls.FlatButton7);
                 break;
             case Act::ViewerCancel:
             case Act::ViewerPress:
-                click(f.FlatButton7);
+                click(f.controls.FlatButton7);
                 break;
             case Act::Editor:
-                click(f.FlatButton8);
+                click(f.controls.FlatButton8);
                 break;
             case Act::FinishYes:
                 dialogs.messageAnswers.push_back(ModalResult::Yes);
-                click(f.FlatButton16);
+                click(f.editor.FlatButton16);
                 break;
             case Act::FinishNo:
                 dialogs.messageAnswers.push_back(ModalResult::No);
-                click(f.FlatButton16);
+                click(f.editor.FlatButton16);
                 break;
             case Act::EditorCancel:
-                click(f.FlatButton17);
+                click(f.editor.FlatButton17);
                 break;
             case Act::Info:
-                click(f.XP_Button1);
+                click(f.controls.XP_Button1);
                 break;
             case Act::LogIn:
-                pick(f.FlatComboBox1, 0);
-                pick(f.FlatComboBox2, 0);
-                pick(f.FlatComboBox3, 0);
-                click(f.FlatButton1);
+                pick(f.controls.FlatComboBox1, 0);
+                pick(f.controls.FlatComboBox2, 0);
+                pick(f.controls.FlatComboBox3, 0);
+                click(f.controls.FlatButton1);
                 break;
         }
     }
@@ -228,7 +228,7 @@ TEST_F(ScreensTest, SwitchesShowTheRightScreen) {
         build();
         dialogs = FakeDialogs{};
         EXPECT_EQ(seenScreen(*form), "FlatPanel2");
-        EXPECT_EQ(form->FlatButton7->text(), u(kViewerStart));
+        EXPECT_EQ(form->controls.FlatButton7->text(), u(kViewerStart));
         for (size_t i = 0; i < scenario.steps.size(); ++i) {
             const Step& step = scenario.steps[i];
             SCOPED_TRACE("step " + std::to_string(i + 1));
@@ -236,7 +236,7 @@ TEST_F(ScreensTest, SwitchesShowTheRightScreen) {
             perform(step.act);
             EXPECT_EQ(visibleScreens(*form), step.visible);
             EXPECT_EQ(seenScreen(*form), step.seen);
-            EXPECT_EQ(form->FlatButton7->text(), u(step.caption));
+            EXPECT_EQ(form->controls.FlatButton7->text(), u(step.caption));
             const bool asks = step.act == Act::OpenRecord || step.act == Act::ViewerCancel ||
                               step.act == Act::ViewerFail;
             EXPECT_EQ(dialogs.openDialogs.size() - dialogsBefore, asks ? 1 : 0);
@@ -304,50 +304,52 @@ TEST_F(ScreensTest, ControlsHaveTheirPlacesTextsFontsAndHints) {
     const std::optional<QString> any;
     const std::vector<ControlLayout> layout = {
         // training screen
-        {"Label6", f.Label6, any, any, kai, 24, true},
-        {"Label7", f.Label7, any, any, kai, 20, false, green},
-        {"FlatGroupBox1", f.FlatGroupBox1, u("信息栏目"), u("训练信息")},
-        {"Label11", f.Label11, any, any, song, 16},
-        {"Label15", f.Label15, any, any, song, 16, false, green},
-        {"Label12", f.Label12, any, any, song, 16},
-        {"Label16", f.Label16, any, any, song, 16, false, green},
-        {"Label13", f.Label13, any, any, song, 16},
-        {"Label17", f.Label17, any, any, song, 16, false, green},
-        {"Label14", f.Label14, any, any, song, 16},
-        {"Label18", f.Label18, any, any, song, 16, false, green},
-        {"Label4", f.Label4, u("题目"), u("出示题目"), kai, 29, true, blue},
-        {"Label1", f.Label1, u("答案"), any, song, 14},
-        {"FlatEdit2", f.FlatEdit2, u(""), u("输入答案"), song, 29, false, red, false, true},
-        {"FlatButton5", f.FlatButton5, u("下一题"), any, nullptr, 0, false, QColor(), true},
-        {"FlatButton3", f.FlatButton3, u("开始训练"), any},
-        {"FlatButton4", f.FlatButton4, u("结束训练"), u("结束训练")},
-        {"FlatMemo1", f.FlatMemo1, any, any, nullptr, 0, false, QColor(), true},
+        {"Label6", f.training.Label6, any, any, kai, 24, true},
+        {"Label7", f.training.Label7, any, any, kai, 20, false, green},
+        {"FlatGroupBox1", f.training.FlatGroupBox1, u("信息栏目"), u("训练信息")},
+        {"Label11", f.training.Label11, any, any, song, 16},
+        {"Label15", f.training.Label15, any, any, song, 16, false, green},
+        {"Label12", f.training.Label12, any, any, song, 16},
+        {"Label16", f.training.Label16, any, any, song, 16, false, green},
+        {"Label13", f.training.Label13, any, any, song, 16},
+        {"Label17", f.training.Label17, any, any, song, 16, false, green},
+        {"Label14", f.training.Label14, any, any, song, 16},
+        {"Label18", f.training.Label18, any, any, song, 16, false, green},
+        {"Label4", f.training.Label4, u("题目"), u("出示题目"), kai, 29, true, blue},
+        {"Label1", f.training.Label1, u("答案"), any, song, 14},
+        {"FlatEdit2", f.training.FlatEdit2, u(""), u("输入答案"), song, 29, false, red, false,
+         true},
+        {"FlatButton5", f.training.FlatButton5, u("下一题"), any, nullptr, 0, false, QColor(),
+         true},
+        {"FlatButton3", f.training.FlatButton3, u("开始训练"), any},
+        {"FlatButton4", f.training.FlatButton4, u("结束训练"), u("结束训练")},
+        {"FlatMemo1", f.training.FlatMemo1, any, any, nullptr, 0, false, QColor(), true},
         // query screen
-        {"Label8", f.Label8, u("查询窗口"), any, song, 16, false, green},
-        {"FlatMemo2", f.FlatMemo2, any, u("训练过程"), song, 19},
+        {"Label8", f.query.Label8, u("查询窗口"), any, song, 16, false, green},
+        {"FlatMemo2", f.query.FlatMemo2, any, u("训练过程"), song, 19},
         // editor screen
-        {"Label9", f.Label9, u("题目"), any},
-        {"Label10", f.Label10, u("答案"), any},
-        {"ListBox7", f.ListBox7, any, u("题库所有题目")},
-        {"ListBox8", f.ListBox8, any, u("答案")},
-        {"FlatEdit6", f.FlatEdit6, u(""), u("当前题目")},
-        {"Label19", f.Label19, u("="), any, song, 19, true},
-        {"FlatEdit7", f.FlatEdit7, u(""), u("当前题目答案")},
-        {"FlatButton13", f.FlatButton13, u("添加"), u("添加题目")},
-        {"FlatButton14", f.FlatButton14, u("修改"), u("修改题目"), nullptr, 0, false, QColor(),
-         false, true},
-        {"FlatButton15", f.FlatButton15, u("删除"), u("删除题目"), nullptr, 0, false, QColor(),
-         false, true},
-        {"FlatButton16", f.FlatButton16, u("完成"), u("完成自制题库")},
-        {"FlatButton17", f.FlatButton17, u("取消"), u("取消题库自制")},
-        {"FlatButton11", f.FlatButton11, u("×"), u("添加乘号")},
-        {"FlatButton12", f.FlatButton12, u("÷"), u("添加除号")},
+        {"Label9", f.editor.Label9, u("题目"), any},
+        {"Label10", f.editor.Label10, u("答案"), any},
+        {"ListBox7", f.editor.ListBox7, any, u("题库所有题目")},
+        {"ListBox8", f.editor.ListBox8, any, u("答案")},
+        {"FlatEdit6", f.editor.FlatEdit6, u(""), u("当前题目")},
+        {"Label19", f.editor.Label19, u("="), any, song, 19, true},
+        {"FlatEdit7", f.editor.FlatEdit7, u(""), u("当前题目答案")},
+        {"FlatButton13", f.editor.FlatButton13, u("添加"), u("添加题目")},
+        {"FlatButton14", f.editor.FlatButton14, u("修改"), u("修改题目"), nullptr, 0, false,
+         QColor(), false, true},
+        {"FlatButton15", f.editor.FlatButton15, u("删除"), u("删除题目"), nullptr, 0, false,
+         QColor(), false, true},
+        {"FlatButton16", f.editor.FlatButton16, u("完成"), u("完成自制题库")},
+        {"FlatButton17", f.editor.FlatButton17, u("取消"), u("取消题库自制")},
+        {"FlatButton11", f.editor.FlatButton11, u("×"), u("添加乘号")},
+        {"FlatButton12", f.editor.FlatButton12, u("÷"), u("添加除号")},
         // info screen
-        {"FlatPanel5", f.FlatPanel5, any, u("编制题库窗口"), nullptr, 0, false, QColor(), true},
-        {"FlatPanel7", f.FlatPanel7, any, u("版权申明")},
-        {"Image2", f.Image2, any, any},
-        {"Label29", f.Label29, u("Numora－单机版"), any},
-        {"FlatMemo3", f.FlatMemo3, any, u("软件介绍"), song, 14, false, green},
+        {"FlatPanel5", f.ui.FlatPanel5, any, u("编制题库窗口"), nullptr, 0, false, QColor(), true},
+        {"FlatPanel7", f.info.FlatPanel7, any, u("版权申明")},
+        {"Image2", f.info.Image2, any, any},
+        {"Label29", f.info.Label29, u("Numora－单机版"), any},
+        {"FlatMemo3", f.info.FlatMemo3, any, u("软件介绍"), song, 14, false, green},
     };
     for (const ControlLayout& c : layout) {
         SCOPED_TRACE(c.name);
@@ -365,21 +367,21 @@ TEST_F(ScreensTest, ControlsHaveTheirPlacesTextsFontsAndHints) {
         EXPECT_EQ(c.widget->isEnabled(), !c.disabled);
     }
     // The parts that a table row cannot say.
-    EXPECT_EQ(f.Label6->parentWidget(), f.Panel1);
-    EXPECT_EQ(f.Label11->parentWidget(), f.FlatGroupBox1);
-    EXPECT_EQ(f.Label8->parentWidget(), f.FlatPanel3);
-    EXPECT_EQ(f.ListBox7->parentWidget(), f.FlatPanel4);
-    EXPECT_EQ(f.FlatPanel7->parentWidget(), f.FlatPanel5);
-    EXPECT_EQ(f.Image2->parentWidget(), f.FlatPanel7);
-    EXPECT_EQ(f.FlatMemo3->parentWidget(), f.FlatPanel5);
-    EXPECT_EQ(f.Image2->pixmap().size(), QSize(32, 32));
-    EXPECT_TRUE(f.FlatMemo1->isReadOnly());
-    EXPECT_EQ(f.FlatMemo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_NE(f.FlatMemo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_TRUE(f.FlatMemo2->isReadOnly());
-    EXPECT_EQ(f.FlatMemo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(f.FlatMemo2->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_TRUE(f.FlatMemo3->isReadOnly());
+    EXPECT_EQ(f.training.Label6->parentWidget(), f.ui.Panel1);
+    EXPECT_EQ(f.training.Label11->parentWidget(), f.training.FlatGroupBox1);
+    EXPECT_EQ(f.query.Label8->parentWidget(), f.ui.FlatPanel3);
+    EXPECT_EQ(f.editor.ListBox7->parentWidget(), f.ui.FlatPanel4);
+    EXPECT_EQ(f.info.FlatPanel7->parentWidget(), f.ui.FlatPanel5);
+    EXPECT_EQ(f.info.Image2->parentWidget(), f.info.FlatPanel7);
+    EXPECT_EQ(f.info.FlatMemo3->parentWidget(), f.ui.FlatPanel5);
+    EXPECT_EQ(f.info.Image2->pixmap().size(), QSize(32, 32));
+    EXPECT_TRUE(f.training.FlatMemo1->isReadOnly());
+    EXPECT_EQ(f.training.FlatMemo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_NE(f.training.FlatMemo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(f.query.FlatMemo2->isReadOnly());
+    EXPECT_EQ(f.query.FlatMemo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(f.query.FlatMemo2->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(f.info.FlatMemo3->isReadOnly());
 }
 
 // Each font name of the layout is drawn with an installed Debian face, whether a font is
@@ -439,8 +441,8 @@ TEST_F(ScreensTest, InfoTextHasItsThirtyTwoLines) {
         u("5、节省成本及纸张。"),
     };
     ASSERT_EQ(expected.size(), 32);
-    EXPECT_EQ(form->FlatMemo3->blockCount(), 32);
-    EXPECT_EQ(form->FlatMemo3->toPlainText().split(QLatin1Char('\n')), expected);
+    EXPECT_EQ(form->info.FlatMemo3->blockCount(), 32);
+    EXPECT_EQ(form->info.FlatMemo3->toPlainText().split(QLatin1Char('\n')), expected);
 }
 
 // ---------------------------------------------------------------- web-update link
@@ -462,7 +464,7 @@ class WebLinkTest : public ScreensTest {
     }
 
     void hover(bool inside) {
-        XpUrl* link = form->XP_Url1;
+        XpUrl* link = form->controls.XP_Url1;
         if (inside) {
             QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), link->mapToGlobal(QPointF(5, 5)));
             QApplication::sendEvent(link, &enter);
@@ -478,7 +480,7 @@ class WebLinkTest : public ScreensTest {
 };
 
 TEST_F(WebLinkTest, UnderlinedRedUnderTheMouseAndPurpleOnceUsed) {
-    XpUrl* link = form->XP_Url1;
+    XpUrl* link = form->controls.XP_Url1;
     const auto colour = [link] { return link->palette().color(QPalette::WindowText); };
     EXPECT_TRUE(link->font().underline());
     EXPECT_EQ(link->text(), u("网络升级"));
@@ -501,7 +503,7 @@ TEST_F(WebLinkTest, UnderlinedRedUnderTheMouseAndPurpleOnceUsed) {
 }
 
 TEST_F(WebLinkTest, EveryButtonPressOpensTheUpdateAddress) {
-    XpUrl* link = form->XP_Url1;
+    XpUrl* link = form->controls.XP_Url1;
     const QUrl address(updateUrl());
     ASSERT_TRUE(address.scheme() == u("http") || address.scheme() == u("https"))
         << updateUrl().toStdString();
@@ -532,7 +534,7 @@ TEST_F(WebLinkTest, EveryButtonPressOpensTheUpdateAddress) {
 
 TEST_F(WebLinkTest, EnvironmentChoosesTheAddress) {
     qputenv("NUMORA_UPDATE_URL", "http://updates.example.org/numora?v=1");
-    QTest::mousePress(form->XP_Url1, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mousePress(form->controls.XP_Url1, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(urls.opened, QList<QUrl>{QUrl(u("http://updates.example.org/numora?v=1"))});
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
@@ -554,24 +556,24 @@ TEST_F(WebLinkTest, OnlyWebAddressesAreOpened) {
         dialogs = FakeDialogs{};
         urls.opened.clear();
         qputenv("NUMORA_UPDATE_URL", address);
-        QTest::mousePress(form->XP_Url1, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mousePress(form->controls.XP_Url1, Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_EQ(urls.opened.size(), opens ? 1 : 0);
         EXPECT_EQ(dialogs.errors.size(), opens ? 0 : 1);
         if (opens) EXPECT_EQ(urls.opened.front(), QUrl(u(address)));
-        EXPECT_TRUE(form->XP_Url1->used());
+        EXPECT_TRUE(form->controls.XP_Url1->used());
     }
 }
 
 TEST_F(WebLinkTest, BrowserFailureShowsTheErrorBoxAndTheLinkStaysUsed) {
     urls.succeed = false;
-    QTest::mousePress(form->XP_Url1, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mousePress(form->controls.XP_Url1, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(urls.opened.size(), 1);
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors.front().contains(updateUrl()))
         << dialogs.errors.front().toStdString();
-    EXPECT_TRUE(form->XP_Url1->used());
+    EXPECT_TRUE(form->controls.XP_Url1->used());
     hover(false);
-    EXPECT_EQ(form->XP_Url1->palette().color(QPalette::WindowText), colorPurple());
+    EXPECT_EQ(form->controls.XP_Url1->palette().color(QPalette::WindowText), colorPurple());
 }
 
 }  // namespace

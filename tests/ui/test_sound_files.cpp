@@ -53,11 +53,11 @@ TEST_F(SoundFiles, HeaderOnlyAndOversizedFilesAreEachReportedOnce) {
     services.terminate = [] {};
     form = std::make_unique<TForm1>(services);
     logInWithCustomAmount(1, 1, QStringLiteral("30"));
-    form->FlatButton3->click();  // the start press plays c0
+    form->training.FlatButton3->click();  // the start press plays c0
     for (int i = 0; i < 12; ++i) {
-        form->FlatEdit2->setText(QStringLiteral("3"));
+        form->training.FlatEdit2->setText(QStringLiteral("3"));
         form->guarded([this] { form->FlatButton5Click(); });
-        form->FlatEdit2->setText(QStringLiteral("2"));
+        form->training.FlatEdit2->setText(QStringLiteral("2"));
         form->guarded([this] { form->FlatButton5Click(); });
     }
     const QString c0 = base.file(QStringLiteral("sound/c0.wav"));
@@ -71,7 +71,7 @@ TEST_F(SoundFiles, HeaderOnlyAndOversizedFilesAreEachReportedOnce) {
     expected.sort();
     EXPECT_EQ(shown, expected);
     // The drill went on through every fault: the start line and all 24 answers recorded.
-    EXPECT_EQ(form->FlatMemo1->lines().size(), 25);
+    EXPECT_EQ(form->training.FlatMemo1->lines().size(), 25);
 }
 
 }  // namespace

@@ -120,8 +120,8 @@ TEST_F(StartupTest, MinimiseAndHelpButtons) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isMinimized());
     EXPECT_EQ(form->geometry(), before);
-    EXPECT_TRUE(form->FlatPanel2->isVisible());
-    EXPECT_TRUE(form->FlatPanel1->isVisible());
+    EXPECT_TRUE(form->ui.FlatPanel2->isVisible());
+    EXPECT_TRUE(form->ui.FlatPanel1->isVisible());
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(dialogs.systemBoxes.isEmpty());
     EXPECT_EQ(terminations, 0);
@@ -195,9 +195,9 @@ TEST(WindowFrameGeometry, ResizedGeometryFollowsEdgesAndKeepsMinimum) {
 // The screens keep their places; only the status bar follows the bottom edge and width.
 void expectScreensInPlace(TForm1& form) {
     for (QWidget* screen :
-         {static_cast<QWidget*>(form.FlatPanel3), static_cast<QWidget*>(form.FlatPanel5),
-          static_cast<QWidget*>(form.FlatPanel4), static_cast<QWidget*>(form.Panel1),
-          static_cast<QWidget*>(form.FlatPanel2), static_cast<QWidget*>(form.FlatPanel1)}) {
+         {static_cast<QWidget*>(form.ui.FlatPanel3), static_cast<QWidget*>(form.ui.FlatPanel5),
+          static_cast<QWidget*>(form.ui.FlatPanel4), static_cast<QWidget*>(form.ui.Panel1),
+          static_cast<QWidget*>(form.ui.FlatPanel2), static_cast<QWidget*>(form.ui.FlatPanel1)}) {
         SCOPED_TRACE(screen->objectName().toStdString());
         EXPECT_EQ(screen->geometry(), test::formRect(screen->objectName()));
     }
@@ -208,7 +208,7 @@ TEST_F(StartupTest, ResizeMovesOnlyTheStatusBar) {
     form->resize(800, 600);
     EXPECT_EQ(form->XP_Form1->geometry(), QRect(0, 0, 800, 600));
     EXPECT_EQ(form->Panel2->geometry(), QRect(3, 29, 794, 568));
-    EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 549, 794, 19));
+    EXPECT_EQ(form->ui.StatusBar1->geometry(), QRect(0, 549, 794, 19));
     expectScreensInPlace(*form);
     EXPECT_EQ(form->XP_Form1->closeButton()->geometry().right(), 800 - 9)
         << "caption buttons stay at the right";
@@ -226,7 +226,7 @@ TEST_F(StartupTest, DraggingTheCornerResizesDownToTheMinimum) {
     QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(form->size(), QSize(100, 100));
     EXPECT_EQ(form->geometry().topLeft(), topLeft);
-    EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 100 - 32 - 19, 94, 19));
+    EXPECT_EQ(form->ui.StatusBar1->geometry(), QRect(0, 100 - 32 - 19, 94, 19));
     expectScreensInPlace(*form);
 }
 
@@ -265,28 +265,28 @@ TEST_F(StartupTest, ScreensStackAndShowAsLaidOut) {
     QList<QWidget*> stacking;
     for (QObject* child : form->Panel2->children())
         if (auto* w = qobject_cast<QWidget*>(child)) stacking << w;
-    const QList<QWidget*> expected = {form->FlatPanel3, form->FlatPanel5, form->FlatPanel4,
-                                      form->Panel1,     form->FlatPanel2, form->FlatPanel1,
-                                      form->StatusBar1};
+    const QList<QWidget*> expected = {form->ui.FlatPanel3, form->ui.FlatPanel5, form->ui.FlatPanel4,
+                                      form->ui.Panel1,     form->ui.FlatPanel2, form->ui.FlatPanel1,
+                                      form->ui.StatusBar1};
     EXPECT_EQ(stacking, expected);
 
     expectScreensInPlace(*form);
-    EXPECT_EQ(form->StatusBar1->geometry(), test::formRect(QStringLiteral("StatusBar1")));
-    EXPECT_TRUE(form->FlatPanel3->isHidden());
-    EXPECT_TRUE(form->FlatPanel5->isHidden());
-    EXPECT_TRUE(form->FlatPanel4->isHidden());
-    EXPECT_TRUE(form->Panel1->isHidden());
-    EXPECT_FALSE(form->FlatPanel2->isHidden());
-    EXPECT_FALSE(form->FlatPanel1->isHidden());
-    EXPECT_FALSE(form->StatusBar1->isHidden());
-    EXPECT_EQ(form->FlatPanel1->toolTip().toStdString(), std::string("登陆系统窗口"));
-    EXPECT_EQ(form->DsFramedImage1->toolTip().toStdString(), std::string("欢迎使用！"));
-    EXPECT_EQ(form->StatusBar1->panelText().toStdString(), std::string("欢迎使用！"));
+    EXPECT_EQ(form->ui.StatusBar1->geometry(), test::formRect(QStringLiteral("StatusBar1")));
+    EXPECT_TRUE(form->ui.FlatPanel3->isHidden());
+    EXPECT_TRUE(form->ui.FlatPanel5->isHidden());
+    EXPECT_TRUE(form->ui.FlatPanel4->isHidden());
+    EXPECT_TRUE(form->ui.Panel1->isHidden());
+    EXPECT_FALSE(form->ui.FlatPanel2->isHidden());
+    EXPECT_FALSE(form->ui.FlatPanel1->isHidden());
+    EXPECT_FALSE(form->ui.StatusBar1->isHidden());
+    EXPECT_EQ(form->ui.FlatPanel1->toolTip().toStdString(), std::string("登陆系统窗口"));
+    EXPECT_EQ(form->welcome.DsFramedImage1->toolTip().toStdString(), std::string("欢迎使用！"));
+    EXPECT_EQ(form->ui.StatusBar1->panelText().toStdString(), std::string("欢迎使用！"));
 }
 
 TEST_F(StartupTest, WelcomePictureIsDecodedAndCentredInTheFrame) {
-    FramedImage* image = form->DsFramedImage1;
-    EXPECT_EQ(image->parentWidget(), form->FlatPanel2);
+    FramedImage* image = form->welcome.DsFramedImage1;
+    EXPECT_EQ(image->parentWidget(), form->ui.FlatPanel2);
     EXPECT_EQ(image->geometry(), test::formRect(QStringLiteral("DsFramedImage1")));
     ASSERT_FALSE(image->image().isNull());
     EXPECT_EQ(image->image().size(), QSize(500, 401));
@@ -327,37 +327,37 @@ TEST_F(StartupTest, ControlPanelPlacesCaptionsAndHints) {
     };
     TForm1& f = *form;
     const Control controls[] = {
-        {"Label20", f.Label20, "训练范围:", ""},
-        {"FlatComboBox1", f.FlatComboBox1, "请选择：", "选择训练范围"},
-        {"Label21", f.Label21, "训练方式:", ""},
-        {"FlatComboBox2", f.FlatComboBox2, "请选择：", "选择训练方式"},
-        {"Label22", f.Label22, "训练控制:", ""},
-        {"FlatComboBox3", f.FlatComboBox3, "请选择：", "选择训练的量"},
-        {"FlatButton6", f.FlatButton6, "自定义", "自定义训练的量"},
-        {"FlatButton1", f.FlatButton1, "登    陆", "登陆系统"},
-        {"FlatButton7", f.FlatButton7, "查    询", "查询训练情况"},
-        {"XP_Button1", f.XP_Button1, "软件信息", ""},
-        {"FlatButton8", f.FlatButton8, "自制题库", "自己编制题库"},
-        {"FlatButton2", f.FlatButton2, "退    出", "退出系统"},
-        {"XP_Url1", f.XP_Url1, "网络升级", "通过网络升级软件版本"},
+        {"Label20", f.controls.Label20, "训练范围:", ""},
+        {"FlatComboBox1", f.controls.FlatComboBox1, "请选择：", "选择训练范围"},
+        {"Label21", f.controls.Label21, "训练方式:", ""},
+        {"FlatComboBox2", f.controls.FlatComboBox2, "请选择：", "选择训练方式"},
+        {"Label22", f.controls.Label22, "训练控制:", ""},
+        {"FlatComboBox3", f.controls.FlatComboBox3, "请选择：", "选择训练的量"},
+        {"FlatButton6", f.controls.FlatButton6, "自定义", "自定义训练的量"},
+        {"FlatButton1", f.controls.FlatButton1, "登    陆", "登陆系统"},
+        {"FlatButton7", f.controls.FlatButton7, "查    询", "查询训练情况"},
+        {"XP_Button1", f.controls.XP_Button1, "软件信息", ""},
+        {"FlatButton8", f.controls.FlatButton8, "自制题库", "自己编制题库"},
+        {"FlatButton2", f.controls.FlatButton2, "退    出", "退出系统"},
+        {"XP_Url1", f.controls.XP_Url1, "网络升级", "通过网络升级软件版本"},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.widget, nullptr);
-        EXPECT_EQ(c.widget->parentWidget(), f.FlatPanel1);
+        EXPECT_EQ(c.widget->parentWidget(), f.ui.FlatPanel1);
         EXPECT_EQ(c.widget->geometry(), test::formRect(QString::fromLatin1(c.name)));
         EXPECT_EQ(captionOf(c.widget).toStdString(), std::string(c.caption));
         EXPECT_EQ(c.widget->toolTip().toStdString(), std::string(c.hint));
         EXPECT_TRUE(c.widget->isEnabled());
         EXPECT_FALSE(c.widget->isHidden());
     }
-    EXPECT_EQ(f.antLabel1->parentWidget(), f.FlatPanel1);
-    EXPECT_EQ(f.antLabel1->geometry(), test::formRect(QStringLiteral("antLabel1")));
-    EXPECT_EQ(f.antLabel1->Caption().toStdString(), std::string("登陆窗口"));
+    EXPECT_EQ(f.controls.antLabel1->parentWidget(), f.ui.FlatPanel1);
+    EXPECT_EQ(f.controls.antLabel1->geometry(), test::formRect(QStringLiteral("antLabel1")));
+    EXPECT_EQ(f.controls.antLabel1->Caption().toStdString(), std::string("登陆窗口"));
 }
 
 TEST_F(StartupTest, ListsStartWithNothingSelected) {
-    QComboBox* range = form->FlatComboBox1;
+    QComboBox* range = form->controls.FlatComboBox1;
     ASSERT_EQ(range->count(), 13);
     EXPECT_EQ(range->itemText(0).toStdString(), std::string("1、自制题库  训练"));
     EXPECT_EQ(range->itemText(11).toStdString(), std::string("12、小数乘除法  训练"));
@@ -367,11 +367,14 @@ TEST_F(StartupTest, ListsStartWithNothingSelected) {
         EXPECT_TRUE(range->itemText(i).startsWith(QString::number(i + 1) + u("、")));
         EXPECT_TRUE(range->itemText(i).endsWith(u("  训练")));
     }
-    EXPECT_EQ(form->FlatComboBox2->count(), 2);
-    EXPECT_EQ(form->FlatComboBox2->itemText(0).toStdString(), std::string("定时训练（单位：秒）"));
-    EXPECT_EQ(form->FlatComboBox2->itemText(1).toStdString(), std::string("定量训练（单位：道）"));
-    EXPECT_EQ(form->FlatComboBox3->count(), 0);
-    for (QComboBox* box : {form->FlatComboBox1, form->FlatComboBox2, form->FlatComboBox3}) {
+    EXPECT_EQ(form->controls.FlatComboBox2->count(), 2);
+    EXPECT_EQ(form->controls.FlatComboBox2->itemText(0).toStdString(),
+              std::string("定时训练（单位：秒）"));
+    EXPECT_EQ(form->controls.FlatComboBox2->itemText(1).toStdString(),
+              std::string("定量训练（单位：道）"));
+    EXPECT_EQ(form->controls.FlatComboBox3->count(), 0);
+    for (QComboBox* box : {form->controls.FlatComboBox1, form->controls.FlatComboBox2,
+                           form->controls.FlatComboBox3}) {
         SCOPED_TRACE(box->objectName().toStdString());
         EXPECT_EQ(box->currentIndex(), -1);
         EXPECT_EQ(box->currentText().toStdString(), std::string("请选择："));
@@ -379,9 +382,10 @@ TEST_F(StartupTest, ListsStartWithNothingSelected) {
 }
 
 TEST_F(StartupTest, TabOrderOfTheControlPanel) {
-    const QList<QWidget*> expected = {form->FlatComboBox1, form->FlatComboBox2, form->FlatComboBox3,
-                                      form->FlatButton6,   form->FlatButton1,   form->FlatButton2,
-                                      form->FlatButton7,   form->FlatButton8,   form->XP_Button1};
+    const QList<QWidget*> expected = {
+        form->controls.FlatComboBox1, form->controls.FlatComboBox2, form->controls.FlatComboBox3,
+        form->controls.FlatButton6,   form->controls.FlatButton1,   form->controls.FlatButton2,
+        form->controls.FlatButton7,   form->controls.FlatButton8,   form->controls.XP_Button1};
     // Walk the whole focus chain once from the first box, keeping the panel's controls.
     QList<QWidget*> order;
     QWidget* w = expected.first();
@@ -395,7 +399,7 @@ TEST_F(StartupTest, TabOrderOfTheControlPanel) {
     showForm();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->FlatComboBox1->setFocus();
+    form->controls.FlatComboBox1->setFocus();
     for (int i = 1; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i]->objectName().toStdString());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -444,7 +448,7 @@ class HintTest : public StartupTest {
         QCursor::setPos(w->mapToGlobal(at ? *at : w->rect().center()));
         QCoreApplication::processEvents();
     }
-    QString panel() const { return form->StatusBar1->panelText(); }
+    QString panel() const { return form->ui.StatusBar1->panelText(); }
 };
 
 TEST_F(HintTest, PanelShowsHintOfControlUnderMouse) {
@@ -457,13 +461,13 @@ TEST_F(HintTest, PanelShowsHintOfControlUnderMouse) {
     const QPoint bareClient(300, 368);
     ASSERT_EQ(form->Panel2->childAt(bareClient), nullptr);
     const Step steps[] = {
-        {"range list", form->FlatComboBox1, {}, "选择训练范围"},
-        {"caption label of the panel", form->Label20, {}, "登陆系统窗口"},
+        {"range list", form->controls.FlatComboBox1, {}, "选择训练范围"},
+        {"caption label of the panel", form->controls.Label20, {}, "登陆系统窗口"},
         {"bare client area", form->Panel2, bareClient, ""},
-        {"welcome picture", form->DsFramedImage1, {}, "欢迎使用！"},
+        {"welcome picture", form->welcome.DsFramedImage1, {}, "欢迎使用！"},
         {"caption bar", form->XP_Form1, QPoint(300, 12), ""},
-        {"custom amount button", form->FlatButton6, {}, "自定义训练的量"},
-        {"info button (no hint)", form->XP_Button1, {}, "登陆系统窗口"},
+        {"custom amount button", form->controls.FlatButton6, {}, "自定义训练的量"},
+        {"info button (no hint)", form->controls.XP_Button1, {}, "登陆系统窗口"},
         {"frame border", form->XP_Form1, QPoint(1, 200), ""},
     };
     for (const Step& s : steps) {
@@ -478,7 +482,7 @@ TEST_F(HintTest, WelcomeTextStaysUntilTheHintFirstChanges) {
     hover(form->Panel2, QPoint(300, 368));
     hover(form->XP_Form1, QPoint(300, 12));
     EXPECT_EQ(panel().toStdString(), std::string("欢迎使用！"));
-    hover(form->FlatComboBox2);
+    hover(form->controls.FlatComboBox2);
     EXPECT_EQ(panel().toStdString(), std::string("选择训练方式"));
 }
 
@@ -489,12 +493,13 @@ TEST_F(HintTest, TrackerTakesNearestEnclosingHint) {
         const char* hint;
     };
     const Case cases[] = {
-        {"edit field inside the range list", form->FlatComboBox1->lineEdit(), "选择训练范围"},
-        {"amount list", form->FlatComboBox3, "选择训练的量"},
-        {"label of the panel", form->Label22, "登陆系统窗口"},
-        {"title label", form->antLabel1, "登陆系统窗口"},
-        {"web link", form->XP_Url1, "通过网络升级软件版本"},
-        {"status bar", form->StatusBar1, ""},
+        {"edit field inside the range list", form->controls.FlatComboBox1->lineEdit(),
+         "选择训练范围"},
+        {"amount list", form->controls.FlatComboBox3, "选择训练的量"},
+        {"label of the panel", form->controls.Label22, "登陆系统窗口"},
+        {"title label", form->controls.antLabel1, "登陆系统窗口"},
+        {"web link", form->controls.XP_Url1, "通过网络升级软件版本"},
+        {"status bar", form->ui.StatusBar1, ""},
         {"client panel", form->Panel2, ""},
         {"no widget", nullptr, ""},
     };
@@ -504,7 +509,7 @@ TEST_F(HintTest, TrackerTakesNearestEnclosingHint) {
         EXPECT_EQ(panel().toStdString(), std::string(c.hint));
     }
     // A widget of another window gives no hint.
-    form->hintTracker->updateFor(form->FlatButton1);
+    form->hintTracker->updateFor(form->controls.FlatButton1);
     QWidget other;
     other.setToolTip(QStringLiteral("other"));
     form->hintTracker->updateFor(&other);
@@ -516,9 +521,9 @@ TEST_F(HintTest, TooltipFallsBackToEnclosingControl) {
         QWidget* widget;
         const char* tip;
     } cases[] = {
-        {form->FlatComboBox1->lineEdit(), "选择训练范围"},
-        {form->Label20, "登陆系统窗口"},
-        {form->DsFramedImage1, "欢迎使用！"},
+        {form->controls.FlatComboBox1->lineEdit(), "选择训练范围"},
+        {form->controls.Label20, "登陆系统窗口"},
+        {form->welcome.DsFramedImage1, "欢迎使用！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tip);

@@ -53,8 +53,8 @@ class ViewerTest : public FormTest {
     // Presses the viewer button with the dialog answering the given file (nullopt: Cancel).
     void press(const std::optional<QString>& chosen = std::nullopt) {
         if (chosen) dialogs.openAnswers.push_back(*chosen);
-        ASSERT_TRUE(form->FlatButton7->isVisible());
-        QTest::mouseClick(form->FlatButton7, Qt::LeftButton);
+        ASSERT_TRUE(form->controls.FlatButton7->isVisible());
+        QTest::mouseClick(form->controls.FlatButton7, Qt::LeftButton);
         dialogs.openAnswers.clear();
     }
 
@@ -66,16 +66,17 @@ class ViewerTest : public FormTest {
 
     Seen seen() const {
         const TForm1& f = *form;
-        return {f.FlatButton7->text(),     !f.FlatPanel2->isHidden(), !f.FlatPanel3->isHidden(),
-                !f.FlatPanel4->isHidden(), !f.FlatPanel5->isHidden(), f.Label8->text(),
-                f.FlatMemo2->toPlainText()};
+        return {f.controls.FlatButton7->text(),  !f.ui.FlatPanel2->isHidden(),
+                !f.ui.FlatPanel3->isHidden(),    !f.ui.FlatPanel4->isHidden(),
+                !f.ui.FlatPanel5->isHidden(),    f.query.Label8->text(),
+                f.query.FlatMemo2->toPlainText()};
     }
 };
 
 TEST_F(ViewerTest, OpensTheChosenRecordAndClosesIt) {
     const QString path =
         record("2003年5月12日-1.xl", gbk("第1题    3×5=15    √\r\n第2题    7+8=14    ×\r\n"));
-    EXPECT_EQ(form->FlatButton7->text(), u("查    询"));
+    EXPECT_EQ(form->controls.FlatButton7->text(), u("查    询"));
     press(path);
 
     ASSERT_EQ(dialogs.openDialogs.size(), 1);
@@ -83,17 +84,18 @@ TEST_F(ViewerTest, OpensTheChosenRecordAndClosesIt) {
     EXPECT_EQ(dialogs.openDialogs[0].initialDir, base.path() + u("/job"));
     EXPECT_EQ(dialogs.openDialogs[0].filter, u("训练成绩文件（*.xl）|*.xl"));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u(" | ")).toStdString();
-    EXPECT_EQ(form->Label8->text(), u("2003年5月12日-1.xl"));
-    EXPECT_EQ(form->FlatMemo2->toPlainText(), u("第1题    3×5=15    √\n第2题    7+8=14    ×\n"));
-    EXPECT_EQ(form->FlatButton7->text(), u(kViewerOpen));
-    EXPECT_FALSE(form->FlatPanel3->isHidden());
-    EXPECT_TRUE(form->FlatPanel2->isHidden());
+    EXPECT_EQ(form->query.Label8->text(), u("2003年5月12日-1.xl"));
+    EXPECT_EQ(form->query.FlatMemo2->toPlainText(),
+              u("第1题    3×5=15    √\n第2题    7+8=14    ×\n"));
+    EXPECT_EQ(form->controls.FlatButton7->text(), u(kViewerOpen));
+    EXPECT_FALSE(form->ui.FlatPanel3->isHidden());
+    EXPECT_TRUE(form->ui.FlatPanel2->isHidden());
 
     press();
     EXPECT_EQ(dialogs.openDialogs.size(), 1) << "closing asks for no file";
-    EXPECT_EQ(form->FlatButton7->text(), u(kViewerClosed));
-    EXPECT_TRUE(form->FlatPanel3->isHidden());
-    EXPECT_FALSE(form->FlatPanel2->isHidden());
+    EXPECT_EQ(form->controls.FlatButton7->text(), u(kViewerClosed));
+    EXPECT_TRUE(form->ui.FlatPanel3->isHidden());
+    EXPECT_FALSE(form->ui.FlatPanel2->isHidden());
 }
 
 TEST_F(ViewerTest, DialogStartsInTheJobFolderAndOffersTheLastName) {
@@ -153,9 +155,9 @@ TEST_F(ViewerTest, EveryLineEndBecomesOneLineAndNulEndsTheText) {
         SCOPED_TRACE(bytes.toPercentEncoding().toStdString());
         const QString name = QStringLiteral("case%1.xl").arg(++n);
         press(record(name.toUtf8().constData(), bytes));
-        EXPECT_EQ(form->FlatMemo2->toPlainText(), u(expected));
-        EXPECT_EQ(form->Label8->text(), name);
-        EXPECT_EQ(form->FlatButton7->text(), u(kViewerOpen)) << "an empty text opens too";
+        EXPECT_EQ(form->query.FlatMemo2->toPlainText(), u(expected));
+        EXPECT_EQ(form->query.Label8->text(), name);
+        EXPECT_EQ(form->controls.FlatButton7->text(), u(kViewerOpen)) << "an empty text opens too";
         press();
     }
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u(" | ")).toStdString();
@@ -176,11 +178,11 @@ TEST_F(ViewerTest, ShowsUtf8AsUtf8AndEverythingElseAsGbk) {
         SCOPED_TRACE(bytes.toHex().toStdString());
         press(record("t.xl", bytes));
         if (!expected.isNull()) {
-            EXPECT_EQ(form->FlatMemo2->toPlainText(), expected);
+            EXPECT_EQ(form->query.FlatMemo2->toPlainText(), expected);
         } else {
             // Read as GBK: the GBK part is right and the UTF-8 part is not.
-            EXPECT_TRUE(form->FlatMemo2->toPlainText().endsWith(u("\n第2题")));
-            EXPECT_FALSE(form->FlatMemo2->toPlainText().startsWith(line));
+            EXPECT_TRUE(form->query.FlatMemo2->toPlainText().endsWith(u("\n第2题")));
+            EXPECT_FALSE(form->query.FlatMemo2->toPlainText().startsWith(line));
         }
         press();
     }
@@ -190,7 +192,7 @@ TEST_F(ViewerTest, UnreadableFileReportsAndLeavesTheScreens) {
     // Something is on the query screen already, to show the memo is emptied.
     press(record("old.xl", "old\r\n"));
     press();
-    form->XP_Button1->click();  // the info screen is up
+    form->controls.XP_Button1->click();  // the info screen is up
     const Seen before = seen();
 
     base.mkdir(QStringLiteral("job/folder.xl"));
@@ -254,27 +256,27 @@ TEST_F(ViewerTest, FileBeyondTheMemoCapacityIsRefused) {
     dialogs.errors.clear();
     press(atLimit);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u(" | ")).toStdString();
-    EXPECT_EQ(form->FlatButton7->text(), u(kViewerOpen));
-    EXPECT_EQ(form->Label8->text(), u("limit.xl"));
-    EXPECT_EQ(form->FlatMemo2->toPlainText(), QString());
+    EXPECT_EQ(form->controls.FlatButton7->text(), u(kViewerOpen));
+    EXPECT_EQ(form->query.Label8->text(), u("limit.xl"));
+    EXPECT_EQ(form->query.FlatMemo2->toPlainText(), QString());
 }
 
 TEST_F(ViewerTest, PressWhileOpenClosesWithoutADialogWhateverHidTheQueryScreen) {
     const QString path = record("r.xl", "r\r\n");
-    for (QAbstractButton* hider : {static_cast<QAbstractButton*>(form->FlatButton8),
-                                   static_cast<QAbstractButton*>(form->XP_Button1)}) {
+    for (QAbstractButton* hider : {static_cast<QAbstractButton*>(form->controls.FlatButton8),
+                                   static_cast<QAbstractButton*>(form->controls.XP_Button1)}) {
         SCOPED_TRACE(hider->objectName().toStdString());
         press(path);
         const qsizetype asked = dialogs.openDialogs.size();
         QTest::mouseClick(hider, Qt::LeftButton);
-        ASSERT_TRUE(form->FlatPanel3->isHidden());
+        ASSERT_TRUE(form->ui.FlatPanel3->isHidden());
         dialogs.openAnswers.push_back(path);  // would be taken if the dialog came up
-        QTest::mouseClick(form->FlatButton7, Qt::LeftButton);
+        QTest::mouseClick(form->controls.FlatButton7, Qt::LeftButton);
         dialogs.openAnswers.clear();
         EXPECT_EQ(dialogs.openDialogs.size(), asked);
-        EXPECT_EQ(form->FlatButton7->text(), u(kViewerClosed));
-        EXPECT_FALSE(form->FlatPanel2->isHidden());
-        EXPECT_TRUE(form->FlatPanel3->isHidden());
+        EXPECT_EQ(form->controls.FlatButton7->text(), u(kViewerClosed));
+        EXPECT_FALSE(form->ui.FlatPanel2->isHidden());
+        EXPECT_TRUE(form->ui.FlatPanel3->isHidden());
     }
 }
 

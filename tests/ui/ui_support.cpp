@@ -102,13 +102,13 @@ TForm1& FormTest::makeForm(const QDate& today, bool hiddenScreensAfterFirstPaint
 
 void FormTest::logInWithCustomAmount(int range, int mode, const QString& amount) {
     form->Timer1.setInterval(24 * 3600 * 1000);
-    form->FlatComboBox1->setCurrentIndex(range);
-    emit form->FlatComboBox1->activated(range);
-    form->FlatComboBox2->setCurrentIndex(mode);
-    emit form->FlatComboBox2->activated(mode);
+    form->controls.FlatComboBox1->setCurrentIndex(range);
+    emit form->controls.FlatComboBox1->activated(range);
+    form->controls.FlatComboBox2->setCurrentIndex(mode);
+    emit form->controls.FlatComboBox2->activated(mode);
     dialogs.inputAnswers.push_back(amount);
-    form->FlatButton6->click();
-    form->FlatButton1->click();
+    form->controls.FlatButton6->click();
+    form->controls.FlatButton1->click();
     ASSERT_TRUE(dialogs.messages.isEmpty());
 }
 
