@@ -5,11 +5,11 @@
 #include "app/progress_chart.h"
 #include "app/tform1.h"
 #include "drill/drill_session.h"
-#include "files/record_stats.h"
 #include "files/text_rows.h"
 #include "files/viewer_text.h"
 #include "platform/app_error.h"
 #include "platform/text.h"
+#include "tools/record_figures.h"
 #include "widgets/flat_style.h"
 
 namespace numora {

@@ -11,7 +11,15 @@ bad=0
 while IFS= read -r file; do
     [ -n "$file" ] || continue
     count=$((count + 1))
-    if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](app/|tools/|widgets/|Qt(Gui|Widgets|Multimedia)/)' "$file"; then
+    hits=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](app/|tools/|widgets/|Qt(Gui|Widgets|Multimedia)/)' "$file" || true)
+    # tools/ holds core files too (the records' figures): including one of those is fine.
+    hits=$(printf '%s\n' "$hits" | while IFS= read -r hit; do
+        [ -n "$hit" ] || continue
+        included=$(printf '%s\n' "$hit" | sed -E 's/.*[<"]([^">]*)[">].*/\1/')
+        grep -q "/$included\$" "$list" || printf '%s\n' "$hit"
+    done)
+    if [ -n "$hits" ]; then
+        printf '%s\n' "$hits"
         echo "  in $file" >&2
         bad=1
     fi
