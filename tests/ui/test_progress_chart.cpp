@@ -13,8 +13,8 @@
 
 #include "app/progress_chart.h"
 #include "app/tform1.h"
-#include "files/record_stats.h"
 #include "platform/text.h"
+#include "tools/record_figures.h"
 #include "ui/form_layout.h"
 #include "ui_support.h"
 #include "unit/record_fixtures.h"
@@ -214,10 +214,10 @@ TEST_F(ProgressChartTest, ChartHoldsEveryRecordOfTheFolderInDateOrderAndRingsThe
               (QList<QAbstractAxis*>{chart.xAxis(), chart.perMinuteAxis()}));
     EXPECT_EQ(chart.percentAxis()->alignment(), Qt::AlignLeft);
     EXPECT_EQ(chart.perMinuteAxis()->alignment(), Qt::AlignRight);
-    EXPECT_EQ(chart.percentAxis()->min(), 0);
-    EXPECT_EQ(chart.percentAxis()->max(), 100);
-    EXPECT_EQ(chart.perMinuteAxis()->min(), 0);
-    EXPECT_GE(chart.perMinuteAxis()->max(), 9);
+    EXPECT_LT(chart.percentAxis()->min(), 0);
+    EXPECT_GT(chart.percentAxis()->max(), 100);
+    EXPECT_LT(chart.perMinuteAxis()->min(), 0);
+    EXPECT_GT(chart.perMinuteAxis()->max(), 9);
     EXPECT_LT(chart.xAxis()->min(), 1);
     EXPECT_GT(chart.xAxis()->max(), 3);
 
@@ -251,6 +251,48 @@ TEST_F(ProgressChartTest, AFolderWithoutRecordsGivesAnEmptyChartThatSaysSo) {
     click(form->FlatButton18);
     EXPECT_EQ(chart.points().size(), 1);
     EXPECT_TRUE(chart.chart()->title().isEmpty());
+}
+
+TEST_F(ProgressChartTest, RecordsWithNothingAnsweredInNoTimeGiveAnEmptyChartThatSaysSo) {
+    base.write(u("job/2003-5-12-第1次.xl"), countRecord({}, 0, u("10")));
+    openRecord(base.file(u("job/2003-5-12-第1次.xl")));
+    click(form->FlatButton18);
+    ASSERT_TRUE(chartOnShow());
+    const ProgressChart& chart = *form->ProgressChart1;
+    EXPECT_EQ(chart.points().size(), 1);
+    EXPECT_TRUE(chart.percentSeries()->points().isEmpty());
+    EXPECT_TRUE(chart.perMinuteSeries()->points().isEmpty());
+    EXPECT_EQ(chart.chart()->title(), u("没有可显示的成绩"));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(ProgressChartTest, PointsAtTheTopAndTheBottomOfAnAxisAreDrawnInsideThePlot) {
+    // 10 of 10 in 60 s: 100 % and 10 a minute, the top of both axes; 0 of 3: 0 %.
+    const QList<Answer> ten(10, Answer{"1+1=", 2, true});
+    base.write(u("job/2003-5-12-第1次.xl"), timedRecord(ten, u("60")));
+    base.write(u("job/2003-5-12-第2次.xl"),
+               timedRecord({{"1+1=", 3, false}, {"2+2=", 5, false}, {"3+3=", 7, false}}, u("60")));
+    openRecord(base.file(u("job/2003-5-12-第1次.xl")));
+    click(form->FlatButton18);
+    ASSERT_TRUE(chartOnShow());
+    const ProgressChart& chart = *form->ProgressChart1;
+    ASSERT_EQ(chart.points().size(), 2);
+    // The grid still reads 0, 20, ... 100 on the left and 0, 2, ... 10 on the right.
+    EXPECT_EQ(chart.percentAxis()->tickAnchor(), 0);
+    EXPECT_EQ(chart.percentAxis()->tickInterval(), 20);
+    EXPECT_EQ(chart.perMinuteAxis()->tickAnchor(), 0);
+    EXPECT_EQ(chart.perMinuteAxis()->tickInterval(), 2);
+
+    const QRect plot =
+        chart.mapFromScene(chart.chart()->mapToScene(chart.chart()->plotArea())).boundingRect();
+    // The ring around the record on show is 13 pixels across.
+    const QRect inside = plot.adjusted(7, 7, -7, -7);
+    for (int i = 0; i < 2; ++i)
+        for (QLineSeries* line : {chart.percentSeries(), chart.perMinuteSeries()}) {
+            SCOPED_TRACE(QStringLiteral("record %1, %2").arg(i).arg(line->name()).toStdString());
+            const QPoint at = chart.pointPosition(i, line);
+            EXPECT_TRUE(inside.contains(at)) << at.x() << "," << at.y();
+        }
 }
 
 TEST_F(ProgressChartTest, RestingOnAPointShowsItsRecord) {
