@@ -26,6 +26,16 @@ const QColor kPlotColor(255, 255, 250);
 const QColor kLabelColor(64, 64, 64);
 constexpr int kPickRadius = 6;  // pixels around a point that count as resting on it
 constexpr int kYTicks = 6;      // 0, 20, ... 100 on the left; the right axis shares the lines
+// Part of the value axes' span left free below 0 and above the top line, so a point at 0 or
+// at the top (100 %, the fastest record) is drawn whole inside the plot, not on its border.
+constexpr double kYInset = 0.06;
+
+// Values from 0 to top on the axis, lines every top / (kYTicks - 1), with room at both ends.
+void setValueRange(QValueAxis* axis, double top) {
+    axis->setRange(-top * kYInset, top * (1 + kYInset));
+    axis->setTickAnchor(0);
+    axis->setTickInterval(top / (kYTicks - 1));
+}
 
 // 1, 2 or 5 times a power of ten, the smallest not below value.
 double niceStep(double value) {
@@ -117,12 +127,12 @@ ProgressChart::ProgressChart(QWidget* parent) : QChartView(parent) {
     styleAxis(m_x, kLabelColor);
     m_x->setGridLineVisible(false);
     m_percentAxis = new QValueAxis(c);
-    m_percentAxis->setRange(0, 100);
-    m_percentAxis->setTickCount(kYTicks);
+    m_percentAxis->setTickType(QValueAxis::TicksDynamic);
+    setValueRange(m_percentAxis, 100);
     m_percentAxis->setLabelFormat(QStringLiteral("%d"));
     styleAxis(m_percentAxis, kPercentColor);
     m_perMinuteAxis = new QValueAxis(c);
-    m_perMinuteAxis->setTickCount(kYTicks);
+    m_perMinuteAxis->setTickType(QValueAxis::TicksDynamic);
     styleAxis(m_perMinuteAxis, kPerMinuteColor);
     m_perMinuteAxis->setGridLineVisible(false);
     c->addAxis(m_x, Qt::AlignBottom);
@@ -182,11 +192,14 @@ void ProgressChart::setPoints(const QList<ChartPoint>& points, const QString& sh
     m_x->setTickInterval(std::max(1.0, niceStep(double(n) / 7)));
     // The right axis gets as many lines as the left, so both read off the same grid.
     const double step = fastest > 0 ? niceStep(fastest / (kYTicks - 1)) : 2;
-    m_perMinuteAxis->setRange(0, step * (kYTicks - 1));
+    setValueRange(m_perMinuteAxis, step * (kYTicks - 1));
     m_perMinuteAxis->setLabelFormat(step >= 1     ? QStringLiteral("%d")
                                     : step >= 0.1 ? QStringLiteral("%.1f")
                                                   : QStringLiteral("%.2f"));
-    chart()->setTitle(points.isEmpty() ? u("没有可显示的成绩") : QString());
+    // Records that give neither a rate nor a speed (nothing answered in no time) leave the
+    // plot as empty as no records do.
+    const bool nothingDrawn = percent.isEmpty() && perMinute.isEmpty();
+    chart()->setTitle(nothingDrawn ? u("没有可显示的成绩") : QString());
 }
 
 QPoint ProgressChart::pointPosition(int index, QLineSeries* line) const {

@@ -4,8 +4,14 @@
 
 #include "app/progress_chart.h"
 #include "app/tform1.h"
+#include "base/app_error.h"
 #include "base/text.h"
-#include "files/record_stats.h"
+#include "drill/drill_session.h"
+#include "files/file_writer.h"
+#include "files/regular_file.h"
+#include "files/rows.h"
+#include "files/viewer_text.h"
+#include "tools/record_figures.h"
 #include "tools/record_viewer.h"
 #include "widgets/flat_style.h"
 

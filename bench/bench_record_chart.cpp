@@ -5,8 +5,8 @@
 #include <QPixmap>
 
 #include "app/progress_chart.h"
-#include "files/record_stats.h"
 #include "record_folder.h"
+#include "tools/record_figures.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -426,7 +426,7 @@ ReviewSet buildReviewSet(const QList<RecordContent>& records, const ReviewBanks&
 ReviewSet buildReviewSet(const QString& baseDir) {
     QList<RecordContent> records;
     for (const RecordFile& file : listRecordFiles(baseDir + QStringLiteral("/job"))) {
-        if (std::optional<RecordContent> record = readRecord(file.path))
+        if (std::optional<RecordContent> record = readRecord(file))
             records.append(std::move(*record));
     }
     if (records.isEmpty()) return {};

@@ -1,14 +1,20 @@
 #include "files/record_reader.h"
 
-#include <QDir>
-#include <QDirIterator>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "base/gbk.h"
+#include "files/file_writer.h"
 #include "files/regular_file.h"
+#include "files/rows.h"
+#include "files/viewer_text.h"
 
 namespace numora {
 
@@ -103,6 +109,56 @@ int compareFolders(const QString& a, const QString& b) {
     return pa.size() < pb.size() ? -1 : (pa.size() > pb.size() ? 1 : 0);
 }
 
+// A file name as shown: the file system's bytes as UTF-8 when they are, else as GBK.
+QString shownName(const QByteArray& name) {
+    return QByteArrayView(name).isValidUtf8() ? QString::fromUtf8(name) : fromGbk(name);
+}
+
+// Walks by the names' bytes, as QDir would turn a name that is not UTF-8 into one that
+// opens nothing.
+void listFolder(const QByteArray& nativeFolder, const QString& shownFolder, const QString& relative,
+                bool recursive, QList<RecordFile>& out) {
+    DIR* dir = ::opendir(nativeFolder.constData());
+    if (!dir) return;
+    struct Subfolder {
+        QByteArray native;
+        QString shown;
+    };
+    QList<Subfolder> subfolders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const QString shown = shownName(name);
+        // Links to folders are not followed, so a link back up cannot make the walk endless.
+        if (S_ISDIR(info.st_mode)) {
+            if (recursive) subfolders.append({nativeFolder + '/' + name, shown});
+            continue;
+        }
+        const std::optional<RecordName> recordName = parseRecordName(shown);
+        if (!recordName) continue;
+        // A link to a record counts as the record, as the viewer's open dialog takes it.
+        if (S_ISLNK(info.st_mode) && ::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0)
+            continue;
+        if (!S_ISREG(info.st_mode)) continue;
+        RecordFile file;
+        file.path = shownFolder + QLatin1Char('/') + shown;
+        file.nativePath = nativeFolder + '/' + name;
+        file.folder = relative;
+        file.name = shown.chopped(3);
+        file.date = recordName->date;
+        file.number = recordName->number;
+        out.append(std::move(file));
+    }
+    // Closed before going down, so a deep tree does not hold a descriptor per level.
+    ::closedir(dir);
+    for (const Subfolder& sub : subfolders)
+        listFolder(sub.native, shownFolder + QLatin1Char('/') + sub.shown,
+                   relative.isEmpty() ? sub.shown : relative + QLatin1Char('/') + sub.shown,
+                   recursive, out);
+}
+
 struct RecordBytes {
     QByteArray bytes;
     bool cutShort = false;
@@ -120,6 +176,18 @@ std::optional<RecordBytes> readRecordBytes(const QString& path) {
     return out;
 }
 
+std::optional<RecordBytes> readRecordBytes(const QByteArray& nativePath) {
+    const QString path = QFile::decodeName(nativePath);
+    if (QFile::encodeName(path) == nativePath) return readRecordBytes(path);
+    // No QString gives a name that is not UTF-8 back as its bytes. An O_PATH handle names the
+    // file without opening it (a pipe does not block, nothing is read), and the regular-file
+    // reader then opens that very file through /proc with all its checks.
+    const int handle = ::open(nativePath.constData(), O_PATH | O_CLOEXEC);
+    if (handle < 0) return std::nullopt;
+    const auto closeHandle = qScopeGuard([handle] { ::close(handle); });
+    return readRecordBytes(QStringLiteral("/proc/self/fd/%1").arg(handle));
+}
+
 }  // namespace
 
 std::optional<RecordName> parseRecordName(const QString& fileName) {
@@ -134,25 +202,7 @@ std::optional<RecordName> parseRecordName(const QString& fileName) {
 
 QList<RecordFile> listRecordFiles(const QString& folder, bool recursive) {
     QList<RecordFile> out;
-    const QDir root(folder);
-    if (!root.exists()) return out;
-    // Links to folders are not followed, so a link back up cannot make the walk endless.
-    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden,
-                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const std::optional<RecordName> name = parseRecordName(info.fileName());
-        if (!name || !info.isFile()) continue;
-        RecordFile file;
-        file.path = info.filePath();
-        const QString relative = root.relativeFilePath(info.path());
-        file.folder = relative == QLatin1String(".") ? QString() : relative;
-        file.name = info.fileName().chopped(3);
-        file.date = name->date;
-        file.number = name->number;
-        out.append(std::move(file));
-    }
+    listFolder(QFile::encodeName(folder), folder, QString(), recursive, out);
     std::sort(out.begin(), out.end(), [](const RecordFile& a, const RecordFile& b) {
         const int c = compareFolders(a.folder, b.folder);
         if (c != 0) return c < 0;
@@ -188,17 +238,25 @@ std::optional<RecordLine> parseRecordLine(const QByteArray& row) {
 
 RecordContent parseRecord(const QByteArray& bytes, bool cutShort) {
     RecordContent out;
-    const QList<RowSpan> spans = splitRowSpans(bytes);
-    qsizetype rowCount = spans.size();
-    out.lines.reserve(rowCount);
-    if (cutShort && rowCount > 0) {
-        const RowSpan& last = spans.last();
-        const qsizetype end = last.offset + last.length;
-        const bool ended = end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n');
-        if (!ended && bytes.indexOf('\0') < 0) --rowCount;
+    // Rows end at the first NUL; a row running on past the read limit is no whole row.
+    qsizetype end = bytes.indexOf('\0');
+    if (end < 0) {
+        end = bytes.size();
+        if (cutShort)
+            while (end > 0 && bytes[end - 1] != '\r' && bytes[end - 1] != '\n') --end;
     }
+    QByteArray content = QByteArray::fromRawData(bytes.constData(), end);
+    if (readsAsUtf8(content)) {
+        // As the viewer shows it, without the byte-order mark an editor may have put first.
+        QByteArrayView text(content);
+        if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
+        content = toGbk(QString::fromUtf8(text));
+    }
+    const QList<RowSpan> spans = splitRowSpans(content);
+    const qsizetype rowCount = spans.size();
+    out.lines.reserve(rowCount);
     auto row = [&](qsizetype i) {
-        return QByteArray::fromRawData(bytes.constData() + spans[i].offset, spans[i].length);
+        return QByteArray::fromRawData(content.constData() + spans[i].offset, spans[i].length);
     };
     qsizetype lastRow = rowCount;
     while (lastRow > 0 && spans[lastRow - 1].length == 0) --lastRow;
@@ -207,17 +265,24 @@ RecordContent parseRecord(const QByteArray& bytes, bool cutShort) {
         out.summary = parseSummary(row(lastRow - 3), row(lastRow - 2), row(lastRow - 1));
         if (out.summary) summaryStart = lastRow - 3;
     }
-    for (qsizetype i = 0; i < rowCount; ++i) {
-        if (i == summaryStart) out.linesBeforeSummary = out.lines.size();
+    for (qsizetype i = 0; i < summaryStart; ++i) {
         if (std::optional<RecordLine> line = parseRecordLine(row(i)))
             out.lines.append(std::move(*line));
+        else
+            out.otherRows = true;
     }
-    if (summaryStart >= rowCount) out.linesBeforeSummary = out.lines.size();
+    out.linesBeforeSummary = out.lines.size();
     return out;
 }
 
 std::optional<RecordContent> readRecord(const QString& path) {
     const std::optional<RecordBytes> read = readRecordBytes(path);
+    if (!read) return std::nullopt;
+    return parseRecord(read->bytes, read->cutShort);
+}
+
+std::optional<RecordContent> readRecord(const RecordFile& file) {
+    const std::optional<RecordBytes> read = readRecordBytes(file.nativePath);
     if (!read) return std::nullopt;
     return parseRecord(read->bytes, read->cutShort);
 }

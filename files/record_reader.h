@@ -25,23 +25,27 @@ struct RecordName {
 // without leading zeros, "次.xl"; the date must exist and n be at least 1.
 std::optional<RecordName> parseRecordName(const QString& fileName);
 
+// Names are the file system's bytes: a name that is not UTF-8 (a folder copied from a GBK
+// system) is shown decoded as GBK and opened by its bytes.
 struct RecordFile {
-    QString path;    // full path of the file
+    QString path;           // full path of the file, as shown
+    QByteArray nativePath;  // full path of the file, as the file system holds it
     QString folder;  // folder relative to the listed one, "/" between names; empty for itself
     QString name;    // file name without ".xl"
     QDate date;
     int number = 0;
 };
 
-// The record files of a folder (regular files with a record name), by folder, then date,
-// then number, oldest first. Recursive: subfolders too, each folder's records together,
-// folders ordered name by name. A missing or unreadable folder gives none.
+// The record files of a folder (regular files, or links to them, with a record name), by
+// folder, then date, then number, oldest first. Recursive: subfolders too (links to folders
+// are not followed), each folder's records together, folders ordered name by name. A missing
+// or unreadable folder gives none.
 QList<RecordFile> listRecordFiles(const QString& folder, bool recursive = false);
 
 // "第<n>题    <question and typed answer>    √" (or "×") with n at least 1, as GBK bytes.
 struct RecordLine {
     int number = 0;
-    QByteArray piece;  // question and typed answer side by side, bytes as in the file
+    QByteArray piece;  // question and typed answer side by side, as GBK bytes
     bool right = false;
 };
 
@@ -65,14 +69,22 @@ struct RecordContent {
     std::optional<RecordSummary> summary;
     // Record lines that stand before the summary: the questions a fixed-count drill answered.
     qsizetype linesBeforeSummary = 0;
+    // Rows that are neither record lines nor the summary (blank rows at the very end aside):
+    // the file is not as the drill writes records.
+    bool otherRows = false;
 };
 
-// Parses a record's bytes. Rows of other forms are passed over; content cut off inside a
-// row (a record read only up to the limit) loses that last row.
+// Parses a record's bytes. Text is read as the viewer reads it: a record that is valid UTF-8
+// and not plain ASCII (re-saved by a text editor) is taken as UTF-8 and its pieces are given
+// as GBK bytes, like every other record's. Rows of other forms are passed over (and
+// otherRows set); content cut off inside a row (a record read only up to the limit) loses
+// that last row.
 RecordContent parseRecord(const QByteArray& bytes, bool cutShort = false);
 
 // Reads a record file (at most kRecordReadLimit bytes of it) and parses it; nullopt when it
 // is not a regular file or cannot be opened or read.
 std::optional<RecordContent> readRecord(const QString& path);
+// The same for a listed record, opened by its bytes.
+std::optional<RecordContent> readRecord(const RecordFile& file);
 
 }  // namespace numora

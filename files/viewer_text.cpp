@@ -9,7 +9,7 @@ namespace numora {
 
 namespace {
 
-bool hasNonAscii(const QByteArray& bytes) {
+bool hasNonAscii(QByteArrayView bytes) {
     for (char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80) return true;
     return false;
@@ -17,16 +17,17 @@ bool hasNonAscii(const QByteArray& bytes) {
 
 }  // namespace
 
+bool readsAsUtf8(QByteArrayView text) {
+    return hasNonAscii(text) && text.isValidUtf8();
+}
+
 QString viewerText(const QByteArray& bytes) {
     QByteArray text = normalizeLineEnds(bytes);
     QString decoded;
-    bool done = false;
-    if (hasNonAscii(text)) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-        decoded = utf8.decode(text);
-        done = !utf8.hasError();
-    }
-    if (!done) decoded = fromGbk(text);
+    if (readsAsUtf8(text))
+        decoded = QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless)(text);
+    else
+        decoded = fromGbk(text);
     // The text box keeps CR LF line ends as single line breaks.
     decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return decoded;

@@ -13,4 +13,8 @@ constexpr qint64 kViewerMaxBytes = 16 * 1024 * 1024;
 // text is shown as UTF-8; everything else as GBK.
 QString viewerText(const QByteArray& bytes);
 
+// The viewer's choice of encoding for text cut at its first NUL: UTF-8 when the text is
+// valid UTF-8 and holds non-ASCII bytes; GBK otherwise (so plain ASCII counts as GBK).
+bool readsAsUtf8(QByteArrayView text);
+
 }  // namespace numora

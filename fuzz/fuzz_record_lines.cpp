@@ -6,7 +6,7 @@
 #include "base/gbk.h"
 #include "drill/review_set.h"
 #include "files/record_reader.h"
-#include "files/record_stats.h"
+#include "tools/record_figures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

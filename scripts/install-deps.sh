@@ -13,6 +13,9 @@ packages=(
   dpkg-dev lintian desktop-file-utils appstream file
 )
 
+# A test names its own packages (or local .deb files) to look for instead.
+if [ -n "${NUMORA_DEPS_PACKAGES:-}" ]; then read -ra packages <<< "$NUMORA_DEPS_PACKAGES"; fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -27,5 +30,24 @@ fi
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# On a freshly started desktop the automatic updates often hold the package manager for
+# minutes: wait for them (apt-get keeps quiet about it with -qq, so say so here).
+apt_get() {
+  local locks
+  locks="$("${sudo_cmd[@]}" lslocks -n -o PATH 2>/dev/null || true)"
+  if grep -qxE '/var/lib/(dpkg/lock(-frontend)?|apt/lists/lock|apt/archives/lock)' <<< "$locks"; then
+    echo "The package manager is busy (automatic updates?): waiting for it, at most 10 minutes ..."
+  fi
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+
+# Package lists are needed only for what comes from the archive, not for local .deb files.
+for p in "${missing[@]}"; do
+  if [[ "$p" != *.deb ]]; then
+    apt_get update -qq
+    break
+  fi
+done
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

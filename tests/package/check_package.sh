@@ -116,6 +116,16 @@ w, h, depth, colour = struct.unpack(">IIBB", data[16:26])
 sys.exit(0 if ok and (w, h, depth, colour) == (size, size, 8, 6) else 1)
 PY
 done
+# The licence: GPL-3.0-or-later, as Qt Charts allows free software only under the GPL 3.
+copyright="$tree/usr/share/doc/numora/copyright"
+check "copyright is machine-readable and licenses every file GPL-3.0-or-later" \
+  bash -c "head -1 '$copyright' | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+    grep -A2 -x 'Files: \*' '$copyright' | grep -qx 'License: GPL-3.0-or-later' &&
+    grep -q '/usr/share/common-licenses/GPL-3' '$copyright'"
+check "AppStream project_license is GPL-3.0-or-later" \
+  grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+  "$tree/usr/share/metainfo/example.numora.Numora.metainfo.xml"
+check "LICENSE holds the text of the GPL version 3" cmp -s "$root/LICENSE" /usr/share/common-licenses/GPL-3
 check "the program is a stripped PIE" \
   bash -c "file -L '$tree/usr/lib/numora/Train' | grep -q 'pie executable.*, stripped'"
 
@@ -191,6 +201,50 @@ check "postinst configure with a planted link succeeds" run_script postinst conf
 check "the planted link's target is untouched" test "$(cat "$work/victim")" = victim
 check "the planted link is left as it was" test "$(readlink "$state/make/make.da")" = "$work/victim"
 check "a third configure still keeps the edited questions" cmp -s "$work/edited.tm" "$state/make/make.tm"
+
+# An account of the group users swaps make/make.tm, as fast as it can, between a plain file,
+# a link to /dev/zero, a link to a pipe and a pipe while postinst runs. A script that checks
+# the name and then opens it again hangs on /dev/zero or a pipe; it must finish, and never
+# open the pipe a link points to (the watcher notes when someone opens it for reading).
+mkfifo "$work/trap.fifo"
+( exec 4>"$work/trap.fifo"; echo opened > "$work/trap-opened" ) &
+watcher=$!
+python3 - "$state/make" "$work/trap.fifo" <<'PY' &
+import os, sys
+folder, trap = sys.argv[1], sys.argv[2]
+target = os.path.join(folder, "make.tm")
+swap = os.path.join(folder, ".swap")
+content = open(target, "rb").read()
+while True:
+    for kind in ("file", "zero", "trap", "pipe"):
+        if os.path.lexists(swap):
+            os.unlink(swap)
+        if kind == "file":
+            with open(swap, "wb") as f:
+                f.write(content)
+        elif kind == "zero":
+            os.symlink("/dev/zero", swap)
+        elif kind == "trap":
+            os.symlink(trap, swap)
+        else:
+            os.mkfifo(swap)
+        os.replace(swap, target)
+PY
+swapper=$!
+swapped_runs() {
+  local i
+  for i in 1 2 3 4 5; do
+    timeout 60 env DPKG_ROOT="$tree" sh "$work/control/postinst" configure > "$work/script.log" 2>&1 ||
+      { cat "$work/script.log"; return 1; }
+  done
+}
+check "postinst configure finishes five times while make.tm is swapped (60 s each at most)" swapped_runs
+kill "$swapper" "$watcher" 2>/dev/null
+wait "$swapper" "$watcher" 2>/dev/null
+check "postinst never opened what a planted link points to" test ! -e "$work/trap-opened"
+check "postinst leaves no snapshot behind in data/" bash -c "! ls -A '$state/data' | grep -q dpkg-check"
+rm -f "$state/make/make.tm" "$state/make/.swap"
+cp "$work/edited.tm" "$state/make/make.tm"
 
 check "postrm remove succeeds" run_script postrm remove
 check "remove keeps the records" test -f "$state/job/2026-12-17-第1次.xl"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QTest>
 
 #include "base/gbk.h"
@@ -377,6 +379,27 @@ TEST_F(AnswerKeys, LettersAreDroppedWithABeepAndNumberKeysPass) {
     EXPECT_EQ(box()->text(), QStringLiteral("-1."));
     EXPECT_EQ(sound.beeps, 4);
     EXPECT_EQ(lines().size(), 1);
+}
+
+// What fcitx or ibus sends once a word is chosen: letters, full-width digits, Chinese.
+TEST_F(AnswerKeys, InputMethodTextNeverReachesTheBox) {
+    QTest::keyClicks(box(), u("12"));
+    QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImHints);
+    QApplication::sendEvent(box(), &query);
+    EXPECT_FALSE(query.value(Qt::ImEnabled).toBool());
+    EXPECT_FALSE(box()->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(box()->inputMethodHints().testFlag(Qt::ImhDigitsOnly));
+    for (const QString& commit : {u("abc"), u("１２３"), u("三十")}) {
+        QInputMethodEvent composing(u("ｓａｎ"), {});
+        QApplication::sendEvent(box(), &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(commit);
+        QApplication::sendEvent(box(), &committed);
+    }
+    EXPECT_EQ(box()->text(), u("12"));
+    QTest::keyClick(box(), Qt::Key_Return);
+    EXPECT_EQ(lines().mid(1), QStringList{u("第1题    3+0=12    ×")});
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(AnswerKeys, EnterRunsTheStep) {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -139,6 +140,58 @@ TEST(RecordContent, SummaryOfEachModeAndRecordsCutShort) {
     EXPECT_EQ(r.lines[0].piece, QByteArray("\xFF\x80=3"));
     EXPECT_TRUE(r.summary.has_value());
     EXPECT_EQ(r.linesBeforeSummary, 4);
+    EXPECT_TRUE(r.otherRows);
+}
+
+TEST(RecordContent, RowsOfAnotherFormAreTold) {
+    const QList<Answer> two = {{"1+1=", 2, true}, {"2+2=", 5, false}};
+    const Rows lines = test::answerLines(two);
+    const Rows summary = timedSummary("60", 2, 1);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool otherRows;
+    };
+    const Case cases[] = {
+        {"as the drill writes it", joinRows(lines + summary), false},
+        {"fixed count", test::countRecord(two, 42, "2"), false},
+        {"blank rows at the end", joinRows(lines + summary) + "\r\n\r\n", false},
+        {"nothing answered", joinRows(summary), false},
+        {"a word first", joinRows(Rows{"hello"} + lines + summary), true},
+        {"a blank row between the lines", joinRows(Rows{lines[0], "", lines[1]} + summary), true},
+        {"the start line", joinRows(Rows{gbk("第0题    题目999999999999    ×")} + lines + summary),
+         true},
+        {"a row after the summary", joinRows(lines + summary + Rows{"hello"}), true},
+        {"a summary line twice", joinRows(Rows{summary[0]} + lines + summary), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseRecord(c.bytes).otherRows, c.otherRows);
+    }
+}
+
+TEST(RecordContent, Utf8RecordIsReadAsTheViewerShowsIt) {
+    const QList<Answer> two = {{"3×5=", 15, true}, {"8÷2=", 5, false}};
+    const QByteArray asGbk = test::timedRecord(two, "60");
+    const QByteArray asUtf8 = fromGbk(asGbk).toUtf8();
+    const RecordContent fromGbkFile = parseRecord(asGbk);
+    for (const QByteArray& bytes : {asUtf8, QByteArray("\xEF\xBB\xBF") + asUtf8}) {
+        const RecordContent r = parseRecord(bytes);
+        ASSERT_EQ(r.lines.size(), 2);
+        // The pieces are the bank's GBK bytes, so the review finds the questions.
+        EXPECT_EQ(r.lines[0].piece, gbk("3×5=15"));
+        EXPECT_EQ(r.lines[1].piece, fromGbkFile.lines[1].piece);
+        ASSERT_TRUE(r.summary.has_value());
+        EXPECT_EQ(r.summary->second, 2);
+        EXPECT_FALSE(r.otherRows);
+    }
+    // Read up to the limit inside a character: the cut row goes, the rest stays UTF-8.
+    const QByteArray cut = joinRows(test::answerLines(two));
+    const QByteArray cutUtf8 = fromGbk(cut).toUtf8() + QByteArray("\xE7\xAC");
+    const RecordContent r = parseRecord(cutUtf8, true);
+    ASSERT_EQ(r.lines.size(), 2);
+    EXPECT_EQ(r.lines[0].piece, gbk("3×5=15"));
+    EXPECT_FALSE(r.otherRows);
 }
 
 TEST(RecordContent, SummaryValuesMustBeCounts) {
@@ -203,6 +256,43 @@ TEST_F(RecordFolder, RecursiveKeepsEachFolderTogether) {
                            "a/x/2001-1-1-第1次", "a-b/2001-1-1-第1次", "b/2001-1-1-第1次"}));
     EXPECT_TRUE(listed("missing", true).isEmpty());
     EXPECT_TRUE(listed("missing", false).isEmpty());
+}
+
+// Names the way a folder copied from a GBK system holds them: bytes that are not UTF-8.
+TEST_F(RecordFolder, NamesThatAreNotUtf8AreListedAndRead) {
+    const QByteArray job = QFile::encodeName(base.file("job"));
+    const QByteArray folder = job + '/' + gbk("三班");
+    const QByteArray name = gbk("2003-5-12-第1次.xl");
+    ASSERT_EQ(::mkdir(job.constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray record = test::timedRecord({{"1+1=", 2, true}}, "60");
+    for (const QByteArray& path : {folder + '/' + name, job + '/' + name}) {
+        QFile file;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        ASSERT_EQ(file.write(record), record.size());
+    }
+    const QString shown = QString::fromUtf8("2003-5-12-第1次");
+
+    EXPECT_EQ(listed("job", true), QStringList({shown, QString::fromUtf8("三班/") + shown}));
+    const QList<RecordFile> files = listRecordFiles(base.file("job"), true);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[1].nativePath, folder + '/' + name);
+    EXPECT_EQ(files[1].path, base.file(QString::fromUtf8("job/三班/") + shown + ".xl"));
+    for (const RecordFile& file : files) {
+        SCOPED_TRACE(file.path.toStdString());
+        const std::optional<RecordContent> r = readRecord(file);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_TRUE(r->summary.has_value());
+        EXPECT_EQ(r->lines.size(), 1);
+    }
+    // A pipe at such a name is refused as at any other, without waiting.
+    const QByteArray fifo = folder + '/' + gbk("2003-5-13-第1次.xl");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    RecordFile pipe = files[1];
+    pipe.nativePath = fifo;
+    EXPECT_FALSE(readRecord(pipe).has_value());
 }
 
 TEST_F(RecordFolder, HugeRecordIsReadUpToTheLimitInWholeLines) {

@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 
-#include "files/record_stats.h"
 #include "record_fixtures.h"
 #include "test_support.h"
+#include "tools/record_figures.h"
 
 namespace numora {
 namespace {
@@ -42,6 +45,8 @@ TEST(RecordFigures, FromTheSummaryOfEachKindOfRecord) {
         {"only record lines", joinRows(test::answerLines(kThree)), false, {}, 0, 0, 0},
         {"timed amount is no number", test::timedRecord(kThree, "6o"), false, {}, 0, 0, 0},
         {"more right than answered", joinRows(timedSummary("60", 1, 2)), false, {}, 0, 0, 0},
+        {"a line of another form", "hello\r\n" + timed, false, {}, 0, 0, 0},
+        {"re-saved as UTF-8", fromGbk(counted).toUtf8(), true, RecordMode::FixedCount, 3, 2, 42},
         {"empty", QByteArray(), false, {}, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -85,6 +90,8 @@ TEST(ChartPoints, RecordsOfTheFolderInNameOrder) {
     base.write(QString::fromUtf8("job/2003-4-30-第1次.xl"),
                joinRows(test::answerLines(kThree)));  // shortened: left out
     base.write(QString::fromUtf8("job/a/2003-1-1-第1次.xl"), test::timedRecord(kThree, "60"));
+    base.write(QString::fromUtf8("job/2003-5-1-第1次.xl"),
+               test::timedRecord(kThree, "60") + gbk("老师看过\r\n"));  // another form: left out
 
     const QList<ChartPoint> points = chartPoints(base.file("job"));
     ASSERT_EQ(points.size(), 2);
@@ -131,6 +138,53 @@ TEST(ClassTable, HeaderRowsQuotingAndOrderAcrossSubfolders) {
     // A job folder with no records still gives the header row.
     TempBase empty;
     EXPECT_EQ(classTableCsv(empty.file("job")), header);
+}
+
+TEST(ClassTable, TextThatStartsLikeAFormulaStaysText) {
+    TempBase base;
+    const char* folders[] = {"=cmd|' /C calc'!A0", "+1", "-2", "@SUM(A1)", "\tx", "\rx", "a=b"};
+    for (const char* folder : folders)
+        base.write(QStringLiteral("job/") + QString::fromUtf8(folder) +
+                       QString::fromUtf8("/2003-5-12-第1次.xl"),
+                   test::countRecord(kThree, 30, "3"));
+    base.write(QString::fromUtf8("job/2003-5-12-第1次.xl"), test::countRecord(kThree, 30, "=1+1"));
+    base.write(QString::fromUtf8("job/2003-5-12-第2次.xl"), test::countRecord(kThree, 30, "-3"));
+    base.write(QString::fromUtf8("job/2003-5-12-第3次.xl"), test::countRecord({}, 0, "@A1,2"));
+
+    const QByteArray rest = ",2003-5-12-第1次,2003-05-12,定量,3,3,2,66.7,30,6.0\r\n";
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF") +
+                                "文件夹,记录,日期,方式,训练量,完成题数,正确题数,正确率,用时（秒）,"
+                                "每分钟题数\r\n"
+                                ",2003-5-12-第1次,2003-05-12,定量,\"'=1+1\",3,2,66.7,30,6.0\r\n"
+                                ",2003-5-12-第2次,2003-05-12,定量,\"'-3\",3,2,66.7,30,6.0\r\n"
+                                ",2003-5-12-第3次,2003-05-12,定量,\"'@A1,2\",0,0,,0,\r\n"
+                                "\"'\tx\"" +
+                                rest + "\"'\rx\"" + rest + "\"'+1\"" + rest + "\"'-2\"" + rest +
+                                "\"'=cmd|' /C calc'!A0\"" + rest + "\"'@SUM(A1)\"" + rest + "a=b" +
+                                rest;
+    EXPECT_EQ(QString::fromUtf8(classTableCsv(base.file("job"))), QString::fromUtf8(expected));
+}
+
+// A teacher's copy of a pupil's folder from a GBK system, and a record an editor re-saved.
+TEST(ClassTable, FoldersNamedInGbkAndRecordsInUtf8AreCounted) {
+    TempBase base;
+    base.write(QString::fromUtf8("job/2003-5-12-第1次.xl"),
+               fromGbk(test::timedRecord(kThree, "60")).toUtf8());
+    const QByteArray folder = QFile::encodeName(base.file("job")) + '/' + gbk("三班");
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray record = test::countRecord(kThree, 42, "3");
+    const int fd = ::open((folder + '/' + gbk("2003-5-12-第1次.xl")).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, record.constData(), size_t(record.size())), record.size());
+    ::close(fd);
+
+    const QByteArray csv = classTableCsv(base.file("job"));
+    EXPECT_TRUE(
+        csv.endsWith(",2003-5-12-第1次,2003-05-12,定时,60,3,2,66.7,60,3.0\r\n"
+                     "三班,2003-5-12-第1次,2003-05-12,定量,3,3,2,66.7,42,4.3\r\n"))
+        << csv.toStdString();
+    EXPECT_EQ(chartPoints(base.file("job")).size(), 1);
 }
 
 TEST(ClassTable, ExportReplacesWholeOrFailsWithoutAFile) {

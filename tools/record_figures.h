@@ -35,8 +35,8 @@ struct RecordFigures {
 // seconds = the training time (the amount, as the record keeps no other time; so a timed
 // drill ended early counts its whole amount). Fixed count: answered = the record lines
 // before the summary, right = 正确题数, seconds = 完成时间. nullopt for a record without its
-// three summary lines, a timed amount that is no whole number of seconds, or more right
-// than answered.
+// three summary lines, one with rows of another form, a timed amount that is no whole number
+// of seconds, or more right than answered.
 std::optional<RecordFigures> recordFigures(const RecordContent& record);
 
 struct ChartPoint {
@@ -57,7 +57,9 @@ QList<ChartPoint> chartPoints(const QString& folder);
 // The class table of a job folder and all its subfolders, as the bytes of a CSV file:
 // UTF-8 with a byte-order mark, CR LF after every row, fields quoted only when they hold
 // a comma, a quote or a line end, one row per record with figures after the header row,
-// sorted by folder, then date, then number.
+// sorted by folder, then date, then number. A text field (folder, record name, amount) that
+// starts with "=", "+", "-", "@", a tab or a CR is written as "'" and the text, in quotes,
+// so a spreadsheet does not run it as a formula.
 QByteArray classTableCsv(const QString& jobFolder);
 
 // Writes classTableCsv(jobFolder) to targetPath whole or not at all (an existing file is

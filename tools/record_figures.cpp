@@ -1,4 +1,4 @@
-#include "files/record_stats.h"
+#include "tools/record_figures.h"
 
 #include <QFileInfo>
 
@@ -21,28 +21,30 @@ std::optional<qint64> amountSeconds(const QString& amountText) {
     }
 }
 
-QByteArray csvField(const QString& text) {
-    static const QString special = QStringLiteral(",\"\r\n");
-    bool quote = false;
-    for (QChar c : text)
-        if (special.contains(c)) {
-            quote = true;
-            break;
-        }
-    if (!quote) return text.toUtf8();
+QByteArray quotedField(const QString& text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return '"' + quoted.toUtf8() + '"';
 }
 
-QByteArray csvRow(const QStringList& fields) {
-    QByteArray row;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0) row += ',';
-        row += csvField(fields[i]);
-    }
-    row += "\r\n";
-    return row;
+QByteArray csvField(const QString& text) {
+    static const QString special = QStringLiteral(",\"\r\n");
+    for (QChar c : text)
+        if (special.contains(c)) return quotedField(text);
+    return text.toUtf8();
+}
+
+// Text from folder names and records, never the program's own numbers: one that a
+// spreadsheet would take as a formula gets a leading "'" inside quotes, so it shows as text.
+QByteArray textField(const QString& text) {
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text[0]))
+        return quotedField(QLatin1Char('\'') + text);
+    return csvField(text);
+}
+
+QByteArray csvRow(const QList<QByteArray>& fields) {
+    return fields.join(',') + "\r\n";
 }
 
 }  // namespace
@@ -58,7 +60,7 @@ std::optional<double> RecordFigures::perMinute() const {
 }
 
 std::optional<RecordFigures> recordFigures(const RecordContent& record) {
-    if (!record.summary) return std::nullopt;
+    if (!record.summary || record.otherRows) return std::nullopt;
     const RecordSummary& s = *record.summary;
     RecordFigures f;
     f.mode = s.mode;
@@ -88,7 +90,7 @@ bool ChartPoint::isSameFile(const QString& otherPath) const {
 QList<ChartPoint> chartPoints(const QString& folder) {
     QList<ChartPoint> points;
     for (const RecordFile& file : listRecordFiles(folder)) {
-        const std::optional<RecordContent> record = readRecord(file.path);
+        const std::optional<RecordContent> record = readRecord(file);
         if (!record) continue;
         const std::optional<RecordFigures> figures = recordFigures(*record);
         if (!figures) continue;
@@ -108,26 +110,26 @@ QString oneDecimal(qint64 numerator, qint64 denominator, qint64 scale) {
 
 QByteArray classTableCsv(const QString& jobFolder) {
     QByteArray out("\xEF\xBB\xBF");
-    out +=
-        csvRow(QString::fromUtf8("文件夹,记录,日期,方式,训练量,完成题数,正确题数,正确率,用时（秒）,"
-                                 "每分钟题数")
-                   .split(QLatin1Char(',')));
+    out += QString::fromUtf8(
+               "文件夹,记录,日期,方式,训练量,完成题数,正确题数,正确率,用时（秒）,"
+               "每分钟题数\r\n")
+               .toUtf8();
     for (const RecordFile& file : listRecordFiles(jobFolder, true)) {
-        const std::optional<RecordContent> record = readRecord(file.path);
+        const std::optional<RecordContent> record = readRecord(file);
         if (!record) continue;
         const std::optional<RecordFigures> f = recordFigures(*record);
         if (!f) continue;
         out += csvRow({
-            file.folder,
-            file.name,
-            file.date.toString(QStringLiteral("yyyy-MM-dd")),
-            f->mode == RecordMode::Timed ? QString::fromUtf8("定时") : QString::fromUtf8("定量"),
-            f->amountText,
-            QString::number(f->answered),
-            QString::number(f->right),
-            f->answered == 0 ? QString() : oneDecimal(f->right, f->answered, 100),
-            QString::number(f->seconds),
-            f->seconds == 0 ? QString() : oneDecimal(f->answered, f->seconds, 60),
+            textField(file.folder),
+            textField(file.name),
+            file.date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8(),
+            f->mode == RecordMode::Timed ? QByteArray("定时") : QByteArray("定量"),
+            textField(f->amountText),
+            QByteArray::number(f->answered),
+            QByteArray::number(f->right),
+            f->answered == 0 ? QByteArray() : oneDecimal(f->right, f->answered, 100).toUtf8(),
+            QByteArray::number(f->seconds),
+            f->seconds == 0 ? QByteArray() : oneDecimal(f->answered, f->seconds, 60).toUtf8(),
         });
     }
     return out;
