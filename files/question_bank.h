@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "files/text_rows.h"
@@ -20,6 +21,19 @@ BankFiles bankFiles(int rangeIndex);
 
 extern const char* const kSelfMadeQuestions;  // "\data\make.tm"
 extern const char* const kSelfMadeAnswers;    // "\data\make.da"
+
+// The largest bank file read, 256 MiB: far beyond any bank a class writes (a 200 MB bank of
+// 11.6 million rows still loads), yet a file that claims more, a sparse one too, is refused
+// before a byte of it is read instead of taking its size in memory.
+constexpr qint64 kBankReadLimit = qint64(256) * 1024 * 1024;
+
+// A bank file's bytes through the regular-file reader, never more than kBankReadLimit;
+// nullopt when it is missing, not a regular file (a pipe would block, a device never end),
+// unreadable or larger than the limit.
+std::optional<QByteArray> tryReadBankFile(const QString& path);
+
+// tryReadBankFile, or "Cannot open file <path>".
+QByteArray readBankFile(const QString& path);
 
 // Where the rows of file content start, by the rules of splitRows, in 4 bytes a row where
 // the content allows (8 beyond 4 GiB). Row i runs from start(i) to start(i + 1) less its

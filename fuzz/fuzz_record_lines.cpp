@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "drill/exact_decimal.h"
+#include "drill/number_text.h"
 #include "drill/review_set.h"
 #include "files/record_reader.h"
 #include "files/record_stats.h"
