@@ -1,5 +1,10 @@
 #include "files/question_bank.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <optional>
+
 #include "base/app_error.h"
 #include "files/regular_file.h"
 
@@ -34,13 +39,34 @@ QString joinPath(const QString& baseDir, const char* relativeName) {
     return baseDir + rel;
 }
 
+std::optional<QByteArray> tryReadBankFile(const QString& path) {
+    // Looking first keeps a device from even being opened (opening some has effects); the
+    // open file's own fstat is what decides, also about the size.
+    struct stat before;
+    if (::stat(QFile::encodeName(path).constData(), &before) != 0 || !S_ISREG(before.st_mode) ||
+        before.st_size > kBankReadLimit)
+        return std::nullopt;
+    RegularFile file(path);
+    if (!file.isOpen() || file.info().st_size > kBankReadLimit) return std::nullopt;
+    // The file may have grown since fstat: the reader stops one byte past the limit.
+    std::optional<QByteArray> bytes = file.readAll(kBankReadLimit);
+    if (!bytes || bytes->size() > kBankReadLimit) return std::nullopt;
+    return bytes;
+}
+
+QByteArray readBankFile(const QString& path) {
+    std::optional<QByteArray> bytes = tryReadBankFile(path);
+    if (!bytes) throw AppError::cannotOpenFile(path);
+    return std::move(*bytes);
+}
+
 void loadBank(const QString& baseDir, int rangeIndex, RowList& questions, RowList& answers) {
     answers.clear();
     questions.clear();
     const BankFiles bank = bankFiles(rangeIndex);
     // Answers first: a missing answer file must leave both lists empty.
-    answers.assignContent(readFileBytes(joinPath(baseDir, bank.answerFile)));
-    questions.assignContent(readFileBytes(joinPath(baseDir, bank.questionFile)));
+    answers.assignContent(readBankFile(joinPath(baseDir, bank.answerFile)));
+    questions.assignContent(readBankFile(joinPath(baseDir, bank.questionFile)));
 }
 
 }  // namespace numora

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "base/gbk.h"
+#include "drill/exact_decimal.h"
+#include "drill/number_text.h"
 #include "drill/review_set.h"
 #include "files/record_reader.h"
 #include "tools/record_figures.h"

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QFile>
 
 #include "base/app_error.h"
 #include "files/question_bank.h"
@@ -94,6 +97,27 @@ TEST_F(QuestionBankLoad, UnequalRowCountsLoadAsTheyAre) {
     EXPECT_EQ(questions.count(), 3);
     EXPECT_EQ(answers.rows(), Rows({"7"}));
     EXPECT_EQ(errorOf([&] { answers.at(1); }), QStringLiteral("List index out of bounds (1)"));
+}
+
+TEST_F(QuestionBankLoad, AFileOverTheSizeLimitCannotBeOpened) {
+    // Sparse files one byte over the limit: refused before they are read.
+    const auto oversized = [&](const char* relative) {
+        base.write(QString::fromLatin1(relative), "1\r\n");
+        ASSERT_EQ(::truncate(QFile::encodeName(path(relative)).constData(), kBankReadLimit + 1), 0);
+    };
+    base.write(QStringLiteral("data/make.tm"), "1+1=\r\n");
+    oversized("data/make.da");
+    EXPECT_EQ(errorOf([&] { loadBank(base.path(), 0, questions, answers); }),
+              QStringLiteral("Cannot open file ") + path("data/make.da"));
+    EXPECT_EQ(questions.count(), 0);
+    EXPECT_EQ(answers.count(), 0);
+
+    base.write(QStringLiteral("data/make.da"), "2\r\n");
+    oversized("data/make.tm");
+    EXPECT_EQ(errorOf([&] { loadBank(base.path(), 0, questions, answers); }),
+              QStringLiteral("Cannot open file ") + path("data/make.tm"));
+    EXPECT_EQ(questions.count(), 0);
+    EXPECT_EQ(answers.rows(), Rows({"2"}));
 }
 
 TEST_F(QuestionBankLoad, EmptyFilesGiveEmptyLists) {

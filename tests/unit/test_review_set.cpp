@@ -1,9 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDirIterator>
 #include <QMap>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "base/convert.h"
+#include "drill/exact_decimal.h"
+#include "drill/number_text.h"
 #include "drill/review_set.h"
 #include "files/question_bank.h"
 #include "files/regular_file.h"
@@ -115,7 +122,7 @@ TEST(ReviewAnswer, WorkedOutExactlyOrLeftOut) {
         {"0.1+0.2=", "0.3"},  // exact, not binary
         {"7÷4=", "1.75"},     // a decimal division
         {"1÷20000=", "5E-5"},
-        {"123456789×123456789=", "15241578750190521"},
+        {"123456789×123456789=", nullptr},  // 15241578750190521: the rule would round it
         {"2.5 × 4 =", "10"},
         {"1÷3=", nullptr},  // never ends
         {"2÷0=", nullptr},
@@ -137,15 +144,59 @@ TEST(ReviewAnswer, WorkedOutExactlyOrLeftOut) {
             continue;
         }
         ASSERT_TRUE(answer.has_value());
-        // Beyond 15 digits the number rule rounds, as it does for any answer.
-        const QByteArray expected = QByteArray(c.answer).size() > 15
-                                        ? formatNumber(strToFloat(c.answer)).toLatin1()
-                                        : QByteArray(c.answer);
-        EXPECT_EQ(*answer, expected);
+        EXPECT_EQ(*answer, QByteArray(c.answer));
     }
     // Deep brackets end in a plain "left out", not in a blown stack.
     EXPECT_FALSE(
         workOutAnswer(QByteArray(100000, '(') + "1" + QByteArray(100000, ')') + "=").has_value());
+}
+
+TEST(ReviewAnswer, LeftOutWhereTheNumberRuleWouldRoundTheExactValue) {
+    // The drill judges a typed answer against the rule's text: a rounded text would mark the
+    // exact answer wrong, so only values the rule writes exactly are posed.
+    struct Case {
+        const char* question;
+        const char* answer;  // nullptr: left out
+    };
+    const Case cases[] = {
+        {"99999999×99999999=", nullptr},  // 9999999800000001, not 9.9999998E15
+        {"-99999999×99999999=", nullptr},
+        {"9999999×9999999=", "99999980000001"},
+        {"999999999999999+0=", "999999999999999"},
+        {"999999999999999+1=", "1E15"},
+        {"999999999999999+2=", nullptr},  // 1000000000000001
+        {"100000000×100000000=", "1E16"},
+        {"123456789012345×10=", "1.23456789012345E15"},
+        {"123456789012345×10+1=", nullptr},
+        {"12345678901234.5+0=", "12345678901234.5"},
+        {"123456789012345.5+0=", nullptr},
+        {"0.123456789012345+0=", "0.123456789012345"},
+        {"0.1234567890123456+0=", nullptr},
+        {"1÷2097152=", "4.76837158203125E-7"},  // 2 to the -21: 15 digits
+        {"1÷4194304=", nullptr},                // 2 to the -22: 16 digits
+        {"0.0001×0.0001=", "1E-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        const auto answer = workOutAnswer(gbk(c.question));
+        if (!c.answer) {
+            EXPECT_FALSE(answer.has_value()) << answer->constData();
+            continue;
+        }
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, QByteArray(c.answer));
+    }
+}
+
+TEST(ReviewAnswer, NumberTextValueIsExact) {
+    const auto value = [](const char* text) { return numberTextValue(QByteArrayView(text)); };
+    EXPECT_EQ(value("1E15"), value("1000000000000000"));
+    EXPECT_EQ(value("-2.5"), (ExactValue{-5, 2}));
+    EXPECT_EQ(value("5E-5"), (ExactValue{1, 20000}));
+    EXPECT_EQ(value("1.23456789012346E15"), (ExactValue{1234567890123460, 1}));
+    EXPECT_NE(value("9.9999998E15"), (ExactValue{9999999800000001, 1}));
+    for (const char* no : {"", "-", "1.", ".5", "1E", "1E5x", "1e5", "1E99999", "1E-99999"})
+        EXPECT_FALSE(value(no).has_value()) << no;
 }
 
 TEST(ReviewAnswer, EveryShippedQuestionWorksOutToItsAnswer) {
@@ -231,6 +282,97 @@ TEST(ReviewSet, AnswersFromShippedBanksThenSelfMadeThenWorkedOut) {
               QStringList({"3×5=", "一共12×3=", "7+7=", "比3多4", "9+9=", "1÷4=", "2+3=", "8-1="}));
     // Answer rows are taken as they are, blanks and leading zeros too.
     EXPECT_EQ(set.answers, Rows({"15", " 36", "014", "7", "18", "0.25", "5", "7"}));
+}
+
+TEST(ReviewSet, AProductBeyondFifteenDigitsIsNotPosed) {
+    const QList<RecordContent> records = {record({
+        {"99999999×99999999=", 9999999800000001.0L, false},
+        {"3×5=", 14, false},
+    })};
+    const ReviewSet set = buildReviewSet(records, banksOf({}));
+    EXPECT_EQ(texts(set.questions), QStringList({"3×5="}));
+    EXPECT_EQ(set.answers, Rows({"15"}));
+}
+
+TEST(ReviewSet, PiecesSplitAgainAfterManyDistinctOnesStillMeetTheirQuestion) {
+    // More distinct pieces than the fold keeps split: the same question must come out once.
+    QList<Answer> answers = {{"5+5=", 9, false}};
+    for (int typed = 3; typed < 70003; ++typed)
+        answers.append({"1+1=", static_cast<long double>(typed), false});
+    answers.append({"5+5=", 9, false});
+    answers.append({"1+1=", 2, true});
+    const QList<RecordContent> records = {record({{"1+1=", 3, false}}), record(answers)};
+    const ReviewSet set = buildReviewSet(records, banksOf({}));
+    EXPECT_EQ(texts(set.questions), QStringList({"5+5="}));
+    EXPECT_EQ(set.answers, Rows({"10"}));
+}
+
+TEST(ReviewSplit, ALongBankRowIsFoundWhereAnAnswerCanFollowIt) {
+    const QByteArray row(200000, '7');
+    const ReviewBanks banks = ReviewBanks::fromPairs({{{row, "7"}, {"1", "7"}}});
+    const auto split = splitPiece(row + "15", banks);
+    ASSERT_TRUE(split.has_value());
+    EXPECT_EQ(split->question, row);
+    EXPECT_EQ(split->answer, QByteArray("15"));
+    // A rest longer than any number the rule writes: neither the long row nor "7".
+    EXPECT_FALSE(splitPiece(row + QByteArray(40, '7'), banks).has_value());
+    EXPECT_EQ(banks.answerOf(row), QByteArray("1"));
+}
+
+TEST(ReviewBanksOnDisk, ABankOverTheLimitAddsNothingAndIsNotRead) {
+    TempBase base;
+    base.write(QString::fromUtf8("job/2003-5-12-第1次.xl"),
+               test::timedRecord({{"6+6=", 11, false}}));
+    // A sparse file: its first row is a question, the rest a gigabyte of holes.
+    base.write("data/make.tm", "6+6=\r\n");
+    base.write("data/make.da", "1\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(base.file("data/make.tm")).constData(), qint64(1) << 30),
+              0);
+    const ReviewSet set = buildReviewSet(base.path());
+    EXPECT_EQ(texts(set.questions), QStringList({"6+6="}));
+    EXPECT_EQ(set.answers, Rows({"12"}));  // worked out, not the refused bank's "1"
+}
+
+TEST(ReviewBanksOnDisk, APipeSwappedInForABankNeverBlocks) {
+    TempBase base;
+    base.write("data/201.tm", "1+1=\r\n");
+    base.write("data/201.da", "2\r\n");
+    base.write("data/regular", "6+6=\r\n");
+    const QString pipe = test::makeFifo(base, "data/pipe");
+    ASSERT_FALSE(pipe.isEmpty());
+    const QByteArray pipePath = QFile::encodeName(pipe);
+    const QByteArray regularPath = QFile::encodeName(base.file("data/regular"));
+    const QByteArray nextPath = QFile::encodeName(base.file("data/next"));
+    const QByteArray bankPath = QFile::encodeName(base.file("data/make.tm"));
+
+    // The bank's name is a pipe and a regular file by turns, each put there in one rename.
+    std::atomic<bool> done{false};
+    std::atomic<bool> blocked{false};
+    std::thread swapper([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (bool toPipe = true; !done; toPipe = !toPipe) {
+            ::unlink(nextPath.constData());
+            if (::link(toPipe ? pipePath.constData() : regularPath.constData(),
+                       nextPath.constData()) == 0)
+                ::rename(nextPath.constData(), bankPath.constData());
+            if (std::chrono::steady_clock::now() < deadline) continue;
+            // Long past any honest run: a reader waits in open() for a writer. Opening the
+            // other end lets it go, so the test fails instead of hanging.
+            const int fd = ::open(pipePath.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                blocked = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    int loads = 0;
+    for (; loads < 3000 && !blocked; ++loads)
+        if (!ReviewBanks::load(base.path()).isQuestionRow("1+1=")) break;
+    done = true;
+    swapper.join();
+    EXPECT_FALSE(blocked);
+    EXPECT_EQ(loads, 3000);
 }
 
 // Files and bytes under a folder, to show that nothing was written.
