@@ -5,6 +5,7 @@
 #include "app/progress_chart.h"
 #include "app/tform1.h"
 #include "drill/drill_session.h"
+#include "drill/pupils.h"
 #include "files/record_stats.h"
 #include "files/text_rows.h"
 #include "files/viewer_text.h"
@@ -17,7 +18,7 @@ namespace numora {
 void TForm1::FlatButton7Click() {
     // The viewer is open exactly while its button reads "关      闭".
     if (FlatButton7->text() != u("关      闭")) {
-        OpenDialog1.initialDir = m_session->state().BaseDir + QStringLiteral("/job");
+        OpenDialog1.initialDir = viewerStartFolder(m_session->state().BaseDir, m_pupils.pupil());
         if (!dialogs().openFile(OpenDialog1)) return;
         const QString path = OpenDialog1.fileName;
         FlatMemo2->clear();

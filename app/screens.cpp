@@ -27,6 +27,7 @@ void TForm1::FormCreate() {
     m_session->start(folderOf(m_services.programFile),
                      m_services.today ? m_services.today() : QDate::currentDate());
     hintTracker = new HintTracker(this, [this](const QString& hint) { ShowHint(hint); });
+    setUpPupils();
 }
 
 void TForm1::ShowHint(const QString& hint) {

@@ -12,7 +12,9 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "drill/pupils.h"
 #include "files/question_bank.h"
 #include "platform/dialogs.h"
 
@@ -108,6 +110,8 @@ class TForm1 : public QWidget {
     void FlatButton15Click();
     void FlatButton16Click();
     void FlatButton17Click();
+    // Pupils (app/pupil_handlers.cpp)
+    void PupilLinkPress();
 
     // Runs a handler through the guard: an error ends it and shows the default error box.
     void guarded(const std::function<void()>& handler);
@@ -206,6 +210,7 @@ class TForm1 : public QWidget {
     void ensureHiddenScreens();
     const TForm1Services& services() const { return m_services; }
     DrillSession& session() { return *m_session; }
+    const PupilChoice& pupils() const { return m_pupils; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -230,12 +235,21 @@ class TForm1 : public QWidget {
     // Ends the program once; the close that ending the program may bring is then let through.
     void endProgram();
 
+    // Pupils (app/pupil_handlers.cpp): the choice the settings make, the link and the
+    // log-in's step.
+    void setUpPupils();
+    // Runs the pupil dialog; false for "取消".
+    bool askPupil();
+    void showPupil();
+    std::optional<QString> pupilStepAtLogIn();
+
     TForm1Services m_services;
     std::unique_ptr<DrillView> m_drillView;
     std::unique_ptr<DrillSession> m_session;
     bool m_editorListsChanging = false;  // the editor itself is changing its lists
     bool m_hiddenScreensBuilt = false;
     bool m_ending = false;  // endProgram ran
+    PupilChoice m_pupils;   // who drills in this run
 };
 
 // Typing into a drop-down box selects the row whose text it matches exactly, or none; the

@@ -424,8 +424,12 @@ ReviewSet buildReviewSet(const QList<RecordContent>& records, const ReviewBanks&
 }
 
 ReviewSet buildReviewSet(const QString& baseDir) {
+    return buildReviewSet(baseDir, baseDir + QStringLiteral("/job"));
+}
+
+ReviewSet buildReviewSet(const QString& baseDir, const QString& recordFolder) {
     QList<RecordContent> records;
-    for (const RecordFile& file : listRecordFiles(baseDir + QStringLiteral("/job"))) {
+    for (const RecordFile& file : listRecordFiles(recordFolder)) {
         if (std::optional<RecordContent> record = readRecord(file.path))
             records.append(std::move(*record));
     }

@@ -108,7 +108,8 @@ class XpButton : public QPushButton {
 };
 
 // The web link label: underlined, red with a hand cursor under the mouse, purple once
-// used. Any mouse button's press (not release) marks it used and emits pressed().
+// used, grey while disabled. Any mouse button's press (not release) marks it used and
+// emits pressed().
 class XpUrl : public QLabel {
     Q_OBJECT
   public:
@@ -124,6 +125,7 @@ class XpUrl : public QLabel {
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void restyle();
