@@ -44,6 +44,8 @@ PupilDialog::PupilDialog(const PupilDialogState& state, QWidget* owner, Dialogs*
     m_list->setObjectName(QStringLiteral("PupilList"));
     m_list->setFont(layoutFont("宋体", 16));
     m_list->setFixedSize(200, 220);
+    // Rows with room between them, easy to hit for a child.
+    m_list->setStyleSheet(QStringLiteral("QListView::item { padding: 3px 4px; }"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->addItems(state.pupils);
     const QList<QListWidgetItem*> selected = m_list->findItems(state.selected, Qt::MatchExactly);
