@@ -21,6 +21,7 @@
 #include "platform/fonts.h"
 #include "platform/text.h"
 #include "ui/ui_support.h"
+#include "unit/record_fixtures.h"
 #include "widgets/flat_style.h"
 
 namespace numora {
@@ -193,6 +194,25 @@ TEST_F(PupilWindowTest, OpenDialogStartsInThePupilsFolder) {
     EXPECT_EQ(dialogs.openDialogs[0].initialDir, base.file(u("job")));
     EXPECT_EQ(dialogs.openDialogs[1].initialDir, base.file(u("job/小明")));
     EXPECT_EQ(dialogs.openDialogs[2].initialDir, base.file(u("job")));
+}
+
+TEST_F(PupilWindowTest, ClassTableNamesThePupilInItsFolderColumn) {
+    const QByteArray record = test::countRecord({{"1+1=", 2, true}, {"2+2=", 5, false}}, 30);
+    base.write(u("job/2003-5-11-第1次.xl"), record);
+    base.write(u("job/小明/2003-5-11-第1次.xl"), record);
+    makeForm();
+    dialogs.pupilAnswers = {{Answer::Pupil, u("小明")}};
+    QTest::mouseClick(form->StatusBar1->pupilLink(), Qt::LeftButton);
+    dialogs.saveAnswers.push_back(base.file(u("table.csv")));
+    form->FlatButton19->click();
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u("\n")).toStdString();
+    ASSERT_EQ(dialogs.saveDialogs.size(), 1);
+    EXPECT_EQ(dialogs.saveDialogs[0].initialDir, base.file(u("job")));  // the whole class
+    const QStringList rows = QString::fromUtf8(base.read(u("table.csv"))).split(u("\r\n"));
+    ASSERT_EQ(rows.size(), 4);  // header, two records, the empty rest after the last CR LF
+    EXPECT_TRUE(rows[1].startsWith(u(",2003-5-11-第1次,"))) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].startsWith(u("小明,2003-5-11-第1次,"))) << rows[2].toStdString();
+    EXPECT_EQ(rows[1].mid(1), rows[2].mid(3)) << "the same figures, one row each";
 }
 
 TEST_F(PupilWindowTest, SettingsMakeTheAccountThePupilAndItsFolderPrivate) {
