@@ -10,6 +10,7 @@
 #include "files/file_writer.h"
 #include "files/regular_file.h"
 #include "files/rows.h"
+#include "drill/pupils.h"
 #include "files/viewer_text.h"
 #include "tools/record_figures.h"
 #include "tools/record_viewer.h"
@@ -19,7 +20,7 @@ namespace numora {
 
 void TForm1::FlatButton7Click() {
     if (!m_recordViewer.isOpen()) {
-        OpenDialog1.initialDir = RecordViewer::recordFolder(BaseDir);
+        OpenDialog1.initialDir = viewerStartFolder(BaseDir, m_pupils.pupil());
         if (!dialogs().openFile(OpenDialog1)) return;
         const QString path = OpenDialog1.fileName;
         query.FlatMemo2->clear();

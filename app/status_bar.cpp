@@ -1,15 +1,59 @@
 #include "app/status_bar.h"
 
+#include <QEvent>
 #include <QPainter>
+
+#include "widgets/flat_style.h"
 
 namespace numora {
 
-HintStatusBar::HintStatusBar(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// Room between the link and the status bar's right end.
+constexpr int kLinkMargin = 6;
+
+}  // namespace
+
+HintStatusBar::HintStatusBar(QWidget* parent) : QWidget(parent), m_pupilLink(new XpUrl(this)) {
+    m_pupilLink->setObjectName(QStringLiteral("PupilLink"));
+    m_pupilLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    applyLinkFont();
+}
 
 void HintStatusBar::setPanelText(const QString& text) {
     if (text == m_text) return;
     m_text = text;
     update();
+}
+
+void HintStatusBar::setPupilText(const QString& text) {
+    m_pupilLink->setText(text);
+    placePupilLink();
+}
+
+void HintStatusBar::placePupilLink() {
+    // Only the text is the link: the rest of the bar keeps the arrow pointer.
+    const int width =
+        qMin(m_pupilLink->sizeHint().width(), this->width() - kPanelWidth - 2 * kLinkMargin);
+    m_pupilLink->setGeometry(this->width() - kLinkMargin - width, 2, qMax(0, width), height() - 2);
+}
+
+void HintStatusBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placePupilLink();
+}
+
+void HintStatusBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) applyLinkFont();
+}
+
+void HintStatusBar::applyLinkFont() {
+    // The window font, underlined, also when the bar's font changes after the link is made.
+    QFont f = font();
+    f.setUnderline(true);
+    m_pupilLink->setFont(f);
+    placePupilLink();
 }
 
 void HintStatusBar::paintEvent(QPaintEvent*) {

@@ -4,8 +4,11 @@
 
 namespace numora {
 
+class XpUrl;
+
 // The status bar along the bottom of the client area: one sunken panel of 100 pixels with
-// its text centred (the hint panel), the rest plain.
+// its text centred (the hint panel), the rest plain but for the pupil link at its right
+// end.
 class HintStatusBar : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString panelText READ panelText WRITE setPanelText)
@@ -17,11 +20,22 @@ class HintStatusBar : public QWidget {
     void setPanelText(const QString& text);
     QString panelText() const { return m_text; }
 
+    // The link that names the pupil, right-aligned in the window font, drawn as the
+    // web-update link is.
+    XpUrl* pupilLink() const { return m_pupilLink; }
+    void setPupilText(const QString& text);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    void placePupilLink();
+    void applyLinkFont();
+
     QString m_text;
+    XpUrl* m_pupilLink = nullptr;
 };
 
 }  // namespace numora

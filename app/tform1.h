@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "drill/pupils.h"
 #include "platform/dialogs.h"
 #include "tools/bank_editor.h"
 #include "tools/record_viewer.h"
@@ -89,6 +91,8 @@ class TForm1 : public QWidget {
     void FlatButton15Click();
     void FlatButton16Click();
     void FlatButton17Click();
+    // Pupils (app/pupil_handlers.cpp)
+    void PupilLinkPress();
 
     // Runs a handler through the guard: an error ends it and shows the default error box.
     void guarded(const std::function<void()>& handler);
@@ -125,6 +129,7 @@ class TForm1 : public QWidget {
     const DrillSession& session() const { return *m_session; }
     const RecordViewer& recordViewer() const { return m_recordViewer; }
     const BankEditor& bankEditor() const { return m_bankEditor; }
+    const PupilChoice& pupils() const { return m_pupils; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -149,6 +154,14 @@ class TForm1 : public QWidget {
     // Ends the program once; the close that ending the program may bring is then let through.
     void endProgram();
 
+    // Pupils (app/pupil_handlers.cpp): the choice the settings make, the link and the
+    // log-in's step.
+    void setUpPupils();
+    // Runs the pupil dialog; false for "取消".
+    bool askPupil();
+    void showPupil();
+    std::optional<QString> pupilStepAtLogIn();
+
     TForm1Services m_services;
     std::unique_ptr<DrillView> m_drillView;
     std::unique_ptr<DrillSession> m_session;
@@ -157,6 +170,7 @@ class TForm1 : public QWidget {
     BankEditor m_bankEditor;
     bool m_hiddenScreensBuilt = false;
     bool m_ending = false;  // endProgram ran
+    PupilChoice m_pupils;   // who drills in this run
 };
 
 // Typing into a drop-down box selects the row whose text it matches exactly, or none; the

@@ -1,5 +1,6 @@
 #include "app/window_drill_view.h"
 
+#include "app/status_bar.h"
 #include "app/tform1.h"
 #include "platform/sound.h"
 #include "widgets/flat_style.h"
@@ -44,6 +45,8 @@ void WindowDrillView::setAmountText(const QString& text) {
 }
 
 void WindowDrillView::showTrainingScreen() {
+    // No other pupil once a drill is under way.
+    m_form.ui.StatusBar1->pupilLink()->setEnabled(false);
     m_form.ui.Panel1->show();
     m_form.ui.FlatPanel1->hide();
     m_form.ui.FlatPanel2->hide();

@@ -23,6 +23,7 @@ class BenchDialogs : public Dialogs {
     QString inputBox(const QString&, const QString&, const QString&) override { return amount; }
     bool openFile(OpenDialogState&) override { return false; }
     bool saveFile(SaveDialogState&) override { return false; }
+    PupilDialogResult choosePupil(const PupilDialogState&) override { return {}; }
 };
 
 }  // namespace numora

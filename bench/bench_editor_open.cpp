@@ -44,6 +44,7 @@ class QuietDialogs : public numora::Dialogs {
     }
     bool openFile(numora::OpenDialogState&) override { return false; }
     bool saveFile(numora::SaveDialogState&) override { return false; }
+    numora::PupilDialogResult choosePupil(const numora::PupilDialogState&) override { return {}; }
 };
 
 class SilentSound : public numora::Sound {

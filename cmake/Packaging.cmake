@@ -47,6 +47,13 @@ file(CREATE_LINK ../lib/numora/Train ${NUMORA_STAGE_DIR}/links/numora SYMBOLIC)
 install(FILES ${NUMORA_STAGE_DIR}/links/data ${NUMORA_STAGE_DIR}/links/job DESTINATION lib/numora)
 install(FILES ${NUMORA_STAGE_DIR}/links/numora DESTINATION bin)
 
+# The settings: one account, one pupil. A conffile, so an administrator's edit outlives
+# upgrades; the program finds it beside itself through the link.
+install(FILES ${NUMORA_PACKAGING_DIR}/numora.conf DESTINATION /etc/numora
+        PERMISSIONS ${NUMORA_FILE_PERMISSIONS})
+file(CREATE_LINK /etc/numora/numora.conf ${NUMORA_STAGE_DIR}/links/numora.conf SYMBOLIC)
+install(FILES ${NUMORA_STAGE_DIR}/links/numora.conf DESTINATION lib/numora)
+
 install(FILES ${NUMORA_PACKAGING_DIR}/${NUMORA_APP_ID}.desktop DESTINATION share/applications
         PERMISSIONS ${NUMORA_FILE_PERMISSIONS})
 install(FILES ${NUMORA_PACKAGING_DIR}/${NUMORA_APP_ID}.metainfo.xml DESTINATION share/metainfo
@@ -105,7 +112,9 @@ saved as a training record. Parents and teachers read the records in a viewer
 and write the self-made bank in an editor.
 
 Every account on the computer can drill, and all records are kept in
-/var/lib/numora/job, where no account can delete another's.")
+/var/lib/numora/job, where no account can delete another's. As set in
+/etc/numora/numora.conf, each account drills as the pupil of its login name,
+with its records in a folder of its own there.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -114,7 +123,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.numora.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-ukai, fonts-arphic-uming, fonts-wqy-zenhei")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${NUMORA_PACKAGING_DIR}/postinst ${NUMORA_PACKAGING_DIR}/postrm)
+    ${NUMORA_PACKAGING_DIR}/postinst ${NUMORA_PACKAGING_DIR}/postrm ${NUMORA_PACKAGING_DIR}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

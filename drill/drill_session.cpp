@@ -9,6 +9,7 @@
 #include "base/gbk.h"
 #include "base/text.h"
 #include "drill/drill_view.h"
+#include "drill/pupils.h"
 #include "drill/review_set.h"
 #include "files/question_bank.h"
 #include "files/rows.h"
@@ -42,6 +43,7 @@ bool isLatinLetter(QChar c) {
 void DrillSession::start(const QString& baseDir, const QDate& today) {
     m_state.BaseDir = baseDir;
     m_state.RecordPath = chooseRecordPath(baseDir, today);
+    m_today = today;
     m_state.TimedDone = -1;
     m_state.CountDone = -1;
     m_state.TimedCorrect = 0;
@@ -77,15 +79,25 @@ void DrillSession::logIn() {
         m_view.showChoiceError(u("训练项目选择是否正确？"));
         return;
     }
+    QString folder = jobFolder(m_state.BaseDir);
+    if (m_pupilStep) {
+        const std::optional<QString> chosen = m_pupilStep();
+        if (!chosen) return;
+        folder = *chosen;
+    }
     // The review range is built before anything changes, so that with nothing to review the
     // control panel stays as it was and another range may be chosen.
     std::optional<ReviewSet> review;
     if (m_state.RangeIndex == kReviewRangeIndex) {
-        review = buildReviewSet(m_state.BaseDir);
+        review = buildReviewSet(m_state.BaseDir, folder);
         if (review->questions.isEmpty()) {
             m_view.showInformation(u("没有需要重练的错题。"));
             return;
         }
+    }
+    if (folder != jobFolder(m_state.BaseDir)) {
+        m_pupilFolder = folder;
+        m_state.RecordPath = recordPathIn(folder, m_today);
     }
     using L = DrillView::Label;
     m_view.setLabel(L::Heading, u("您正在进行的是  ") + m_view.rangeText(m_state.RangeIndex));
@@ -247,6 +259,8 @@ void DrillSession::finishRecord() {
 
 void DrillSession::saveRecord() {
     if (m_recordSaved) return;
+    // Made at the first save, so a pupil who never finishes a drill leaves no folder.
+    if (!m_pupilFolder.isEmpty()) preparePupilFolder(m_pupilFolder, m_state.RecordPath);
     // A record that another run wrote since start-up is never replaced.
     m_state.RecordPath = saveRecordFile(m_state.RecordPath, m_view.recordLines());
     m_recordSaved = true;

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "drill/drill_state.h"
 #include "files/row_list.h"
@@ -32,6 +34,12 @@ class DrillSession {
     void chooseAmount(int row);
     void askCustomAmount();
     void logIn();
+
+    // Who drills, asked at log-in right after the choice check: the folder the record goes
+    // to and the review reads, or nullopt to stop the log-in with nothing changed. Without
+    // it, and when it gives the job folder, records stay in the job folder as ever.
+    using PupilStep = std::function<std::optional<QString>()>;
+    void setPupilStep(PupilStep step) { m_pupilStep = std::move(step); }
 
     // Letters are refused in the answer box with a beep; the key becomes null.
     void filterAnswerKey(QChar& key);
@@ -73,6 +81,9 @@ class DrillSession {
     bool m_endAgreed = false;        // requestEnd let the program end
     bool m_endRequestOpen = false;   // requestEnd is asking or reporting
     QSet<QString> m_reportedSounds;  // sound files whose failure was already reported
+    QDate m_today;                   // the start-up date, which names the record
+    PupilStep m_pupilStep;
+    QString m_pupilFolder;  // the pupil's folder the record goes to; empty for the job folder
 };
 
 }  // namespace numora

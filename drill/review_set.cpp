@@ -251,7 +251,11 @@ ReviewSet buildReviewSet(const QList<RecordContent>& records, const ReviewBanks&
 }
 
 ReviewSet buildReviewSet(const QString& baseDir) {
-    const QList<RecordFile> files = listRecordFiles(baseDir + QStringLiteral("/job"));
+    return buildReviewSet(baseDir, baseDir + QStringLiteral("/job"));
+}
+
+ReviewSet buildReviewSet(const QString& baseDir, const QString& recordFolder) {
+    const QList<RecordFile> files = listRecordFiles(recordFolder);
     // The banks are read only once a record is there to need them.
     std::optional<ReviewBanks> banks;
     std::optional<ReviewFold> fold;

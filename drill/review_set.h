@@ -5,7 +5,7 @@
 // records and banks and writes nothing.
 //
 // Use at log-in (row 12 of the range list):
-//     const ReviewSet set = buildReviewSet(baseDir);
+//     const ReviewSet set = buildReviewSet(baseDir, recordFolder);
 //     if (set.questions.isEmpty()) { /* "没有需要重练的错题。" and stop */ }
 //     questions.assign(set.questions); answers.assign(set.answers);   // RowList
 // Row i of answers belongs to row i of questions; both are GBK bytes.
@@ -127,9 +127,11 @@ class ReviewFold {
 // could not convert to a number counts as no answer.
 ReviewSet buildReviewSet(const QList<RecordContent>& recordsOldestFirst, const ReviewBanks& banks);
 
-// The whole build: the records of baseDir + "/job" (not its subfolders), read one at a time
-// newest first, and the banks of baseDir + "/data". A missing job folder or unreadable
+// The whole build: the records of recordFolder (not its subfolders: the job folder, or a
+// pupil's folder in it) and the banks of baseDir + "/data". A missing folder or unreadable
 // records give fewer questions, never an error.
+ReviewSet buildReviewSet(const QString& baseDir, const QString& recordFolder);
+// The same over the records of the job folder itself.
 ReviewSet buildReviewSet(const QString& baseDir);
 
 }  // namespace numora

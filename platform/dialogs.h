@@ -30,6 +30,21 @@ struct SaveDialogState {
     QString defaultExt;  // given to a typed name without an extension, without the dot
 };
 
+// The pupil dialog: the pupils it lists, in that order, and the one selected when it opens
+// (empty, or not listed: the first).
+struct PupilDialogState {
+    QStringList pupils;
+    QString selected;
+};
+
+// What the pupil dialog ended with: a pupil (its name, maybe one added in the dialog), no
+// pupil ("不记名"), or nothing changed ("取消").
+struct PupilDialogResult {
+    enum class Answer { Cancel, Pupil, NoPupil };
+    Answer answer = Answer::Cancel;
+    QString pupil;
+};
+
 // Every dialog the program shows, behind one seam so tests can script the answers.
 class Dialogs {
   public:
@@ -57,6 +72,9 @@ class Dialogs {
     // Runs the save-file dialog, which asks before replacing a file; on OK stores the
     // chosen path in state.fileName.
     virtual bool saveFile(SaveDialogState& state) = 0;
+
+    // The pupil dialog "选择练习者", whose "添加…" adds a pupil by the name rules.
+    virtual PupilDialogResult choosePupil(const PupilDialogState& state) = 0;
 };
 
 // The real dialogs, on Qt's widgets.
@@ -73,6 +91,8 @@ class QtDialogs : public Dialogs {
                      const QString& defaultText) override;
     bool openFile(OpenDialogState& state) override;
     bool saveFile(SaveDialogState& state) override;
+    // With the dialog, in app/pupil_dialog.cpp.
+    PupilDialogResult choosePupil(const PupilDialogState& state) override;
 
   private:
     QWidget* m_owner;

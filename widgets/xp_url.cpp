@@ -15,6 +15,8 @@ XpUrl::XpUrl(QWidget* parent) : QLabel(parent) {
 }
 
 QColor XpUrl::textColor() const {
+    // Greyed as the XP buttons' captions are while the link cannot be used.
+    if (!isEnabled()) return QColor(161, 161, 146);
     if (m_hovered) return colorRed();
     if (m_used) return colorPurple();
     return colorBlue();
@@ -24,7 +26,12 @@ void XpUrl::restyle() {
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, textColor());
     setPalette(pal);
-    setCursor(m_hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setCursor(m_hovered && isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void XpUrl::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) restyle();
 }
 
 void XpUrl::mousePressEvent(QMouseEvent* event) {

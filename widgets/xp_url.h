@@ -6,7 +6,8 @@
 namespace numora {
 
 // The web link label: underlined, red with a hand cursor under the mouse, purple once
-// used. Any mouse button's press (not release) marks it used and emits pressed().
+// used, grey while disabled. Any mouse button's press (not release) marks it used and
+// emits pressed().
 class XpUrl : public QLabel {
     Q_OBJECT
   public:
@@ -22,6 +23,7 @@ class XpUrl : public QLabel {
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void restyle();

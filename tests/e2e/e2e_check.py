@@ -14,6 +14,9 @@ make with the row --added).
         check data/make.tm and make.da: the fixture rows plus the row Q, A
     e2e_check.py records JOB_DIR
         write earlier records into JOB_DIR, so the progress chart has a course to show
+    e2e_check.py pupils JOB_DIR
+        make the pupil folders ann/ and bob/ in JOB_DIR, each with an earlier record whose
+        wrong answers are that pupil's alone
     e2e_check.py table FILE ROWS
         check an exported class table: byte-order mark, header row, CR LF, ROWS record rows
     e2e_check.py screen SHOT LEFT TOP NAME
@@ -228,6 +231,27 @@ def write_records(job_dir):
         write_rows(f"{job_dir}/{name}", lines)
 
 
+# Each pupil's earlier drill over the 201 bank: (question, right?) in line order.
+PUPIL_RECORDS = {
+    "ann": [("7+8=", False), ("13-6=", True), ("9+9=", False)],
+    "bob": [("7+8=", True), ("20-11=", False), ("6+5=", True)],
+}
+
+
+def write_pupils(job_dir):
+    answers = dict(BANKS["201"])
+    for pupil, steps in PUPIL_RECORDS.items():
+        folder = Path(job_dir) / pupil
+        folder.mkdir(mode=0o700)
+        lines = []
+        for i, (question, ok) in enumerate(steps, start=1):
+            typed = answers[question] if ok else str(int(answers[question]) + 1)
+            lines.append(f"第{i}题    {question}{typed}    {'√' if ok else '×'}")
+        right = sum(1 for _q, ok in steps if ok)
+        lines += [f"训练题数为：{len(steps)}道", "完成时间为：30秒", f"正确题数为：{right}道"]
+        write_rows(f"{folder}/2020-4-1-第1次.xl", lines)
+
+
 TABLE_HEADER = "文件夹,记录,日期,方式,训练量,完成题数,正确题数,正确率,用时（秒）,每分钟题数"
 
 
@@ -439,6 +463,8 @@ def main(argv):
         check_bank(args[0], args[1], args[2])
     elif command == "records":
         write_records(args[0])
+    elif command == "pupils":
+        write_pupils(args[0])
     elif command == "table":
         check_table(args[0], int(args[1]))
     elif command == "screen":

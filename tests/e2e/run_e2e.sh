@@ -16,6 +16,9 @@
 #   d. a drill of 3 on the review range: the questions whose latest answer was wrong.
 #   e. the frame's close button in a running drill: No goes on with the drill, Yes saves the
 #      record and ends the program.
+#   f, g. two pupils, ann and bob, each with a folder in job/ and an earlier record there:
+#      the log-in asks who drills (f picks the first pupil, g the second), the review
+#      range poses only that pupil's wrong answers and the record lands in their folder.
 # Every check prints a PASS or FAIL line; the exit status is non-zero on any failure.
 # The screenshots of every stage, the saved records and the program's output are kept in
 # ARTEFACT-DIR, on success as on failure (each run of this script replaces them).
@@ -51,7 +54,7 @@ py() {  # runs a check of e2e_check.py; it prints its own PASS/FAIL lines
 }
 
 mkdir -p "$art"
-rm -f "$art"/[abcde][0-9]-*.png "$art"/*.xl "$art"/*.csv "$art"/run-*.log "$art"/xvfb.log
+rm -f "$art"/[abcdefg][0-9]-*.png "$art"/*.xl "$art"/*.csv "$art"/run-*.log "$art"/xvfb.log
 work=$(mktemp -d /tmp/numora-e2e.XXXXXX)
 xvfb_pid=
 app_pid=
@@ -492,7 +495,41 @@ run_e() {
     test "$(grep -c $'\r$' "$record" 2>/dev/null)" = 5
 }
 
-for run in a b c d e; do
+# ---------------------------------------------------------------------------
+# f, g. Pupils: run_pupil RUN PUPIL ROW, ROW the pupil's row in the dialog's list.
+
+run_pupil() {
+  local run=$1 pupil=$2 row=$3 day before="$work/job-before-$1" i record
+  day=$(today)
+  rm -rf "$before"
+  cp -r "$app/job/$pupil" "$before"
+  local outside
+  outside=$(ls "$app/job" | wc -l)
+  start_app "$run" || return 1
+  choose "$run" last 3 || return 1
+  click $LOGIN_BUTTON
+  dialog '^选择练习者$' || return 1
+  for ((i = 0; i < row; i++)); do xdotool key Down; done
+  sleep 0.2
+  shot "$run"2-pupil
+  xdotool key Return  # 确定 is the default button
+  wait_gone '^选择练习者$' || { fail "run $run: pupil dialog closes on Return"; return 1; }
+  settle "$run"3-training training
+  drill "$run" review "$before" right right right || return 1
+  record="$app/job/$pupil/$day-第1次.xl"
+  [ -f "$record" ] || record="$app/job/$pupil/$(today)-第1次.xl"
+  check "run $run: the record is saved in $pupil's folder as job/$pupil/$(basename "$record")" \
+    test -f "$record"
+  cp "$record" "$art/run-$run-$pupil.xl" 2>/dev/null
+  py record "$record" review "$before" right right right
+  check "run $run: nothing new in job/ itself" test "$(ls "$app/job" | wc -l)" = "$outside"
+  click $END_BUTTON
+  expect_exit "$run" "the end button"
+}
+run_f() { python3 "$check_py" pupils "$app/job" || { fail "pupil folders written"; return 1; }; run_pupil f ann 0; }
+run_g() { run_pupil g bob 1; }
+
+for run in a b c d e f g; do
   echo "--- run $run"
   before=$failures
   if ! "run_$run"; then

@@ -4,10 +4,11 @@
 #   check_package.sh OUTPUT-DIR
 #
 # the files, links and permissions (dpkg-deb -c), the control fields and dependencies
-# (dpkg-deb -I), the menu entry, icons and AppStream data (unpacked into a temporary folder
-# and validated), lintian's errors, and, when run as root, the maintainer scripts run on
-# that temporary folder through DPKG_ROOT: first install, an upgrade over an edited
-# self-made bank and a record, a removal and a purge.
+# (dpkg-deb -I), the settings file and its conffile entry, the menu entry, icons and
+# AppStream data (unpacked into a temporary folder and validated), lintian's errors, and,
+# when run as root, the maintainer scripts run on that temporary folder through DPKG_ROOT:
+# first install, an upgrade over an edited self-made bank and a record, a removal and a
+# purge.
 # Every check prints a PASS or FAIL line; the exit status is non-zero on any failure.
 set -u
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -45,6 +46,8 @@ for entry in \
   "lrwxrwxrwx root/root ./usr/lib/numora/data -> /var/lib/numora/data" \
   "lrwxrwxrwx root/root ./usr/lib/numora/job -> /var/lib/numora/job" \
   "lrwxrwxrwx root/root ./usr/bin/numora -> ../lib/numora/Train" \
+  "lrwxrwxrwx root/root ./usr/lib/numora/numora.conf -> /etc/numora/numora.conf" \
+  "-rw-r--r-- root/root ./etc/numora/numora.conf" \
   "-rw-r--r-- root/root ./usr/share/applications/example.numora.Numora.desktop" \
   "-rw-r--r-- root/root ./usr/share/metainfo/example.numora.Numora.metainfo.xml" \
   "-rw-r--r-- root/root ./usr/share/man/man1/numora.1.gz" \
@@ -126,6 +129,12 @@ check "AppStream project_license is GPL-3.0-or-later" \
   grep -q '<project_license>GPL-3.0-or-later</project_license>' \
   "$tree/usr/share/metainfo/example.numora.Numora.metainfo.xml"
 check "LICENSE holds the text of the GPL version 3" cmp -s "$root/LICENSE" /usr/share/common-licenses/GPL-3
+check "/etc/numora/numora.conf is the package's only conffile" \
+  test "$(cat "$work/control/conffiles" 2>/dev/null)" = /etc/numora/numora.conf
+# The program reads it as INI: "default=account" in the section [pupils].
+check "numora.conf sets [pupils] default=account" \
+  awk '/^\[/ { section = $0 } section == "[pupils]" && /^default=account$/ { found = 1 }
+       END { exit !found }' "$tree/etc/numora/numora.conf"
 check "the program is a stripped PIE" \
   bash -c "file -L '$tree/usr/lib/numora/Train' | grep -q 'pie executable.*, stripped'"
 

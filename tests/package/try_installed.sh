@@ -6,9 +6,12 @@
 #   try_installed.sh PATH-TO-numora_*.deb [ARTEFACT-DIR]
 #
 # Makes the accounts numora-pupil1 and numora-pupil2 with adduser when they are missing (and
-# leaves them). Account 1 drills 3 questions of the 201 bank and saves a self-made row;
-# account 2 saves over account 1's self-made bank and cannot delete account 1's record.
-# Then remove keeps the records and the edited bank, and purge deletes /var/lib/numora.
+# leaves them). Account 1 drills 3 questions of the 201 bank, as the pupil of its login name
+# (the package's numora.conf): the record lands in job/numora-pupil1/, a folder of mode
+# 0700; it saves a self-made row. A folder that account 1 plants under account 2's name
+# makes account 2's log-in refuse with a warning. Account 2 saves over account 1's
+# self-made bank and cannot delete account 1's record. Then remove keeps the records and
+# the edited bank, and purge deletes /var/lib/numora and the settings.
 # Every check prints a PASS or FAIL line; screenshots go into ARTEFACT-DIR.
 set -u
 deb="$(readlink -f "${1:?usage: $0 PATH-TO-DEB [ARTEFACT-DIR]}")"
@@ -82,6 +85,17 @@ case "$what" in
     sleep 1; shot "$what-2-record"
     click 514 349
     ;;
+  refused)
+    pick "637 134" 1 10
+    pick "637 182" 1 2
+    click 623 230
+    dialog '^请输入$' && xdotool type 3 && xdotool key Return
+    sleep 0.5
+    click 513 287
+    if dialog '^Warning$'; then echo "warning: shown"; shot "$what-2-warning"; xdotool key Return; fi
+    sleep 1; shot "$what-3-panel"
+    click 601 351
+    ;;
   editor)
     click 601 319
     click 155 324; xdotool type "$3"
@@ -109,6 +123,10 @@ ended_well() { grep -qx 'exit status: 0' "$art/$1-$2.out" && ! grep -q '^error b
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" > "$art/install.log" 2>&1
 check "apt-get install $(basename "$deb")" test $? -eq 0
+check "/etc/numora/numora.conf is a conffile" \
+  bash -c "dpkg-query -W -f='\${Conffiles}' numora | grep -q '^ /etc/numora/numora.conf '"
+check "the program reads the settings through /usr/lib/numora/numora.conf" \
+  test "$(readlink /usr/lib/numora/numora.conf)" = /etc/numora/numora.conf
 for account in numora-pupil1 numora-pupil2; do
   id "$account" >/dev/null 2>&1 || adduser --disabled-password --gecos "" "$account" >/dev/null 2>&1
   check "$account is an ordinary account in the group users" \
@@ -121,8 +139,12 @@ before=$(ls "$job" | wc -l)
 as numora-pupil1 drill
 check "account 1: the window appears" grep -q '^window: Numora V1.0 －单机版 674x424$' "$art/numora-pupil1-drill.out"
 check "account 1: the drill ends and the program exits" ended_well numora-pupil1 drill
-record=$(find "$job" -maxdepth 1 -user numora-pupil1 -name '*.xl' -newer "$art/install.log" | head -n 1)
-check "account 1: its record is in $job" test -n "$record"
+record=$(find "$job/numora-pupil1" -maxdepth 1 -user numora-pupil1 -name '*.xl' -newer "$art/install.log" 2>/dev/null | head -n 1)
+check "account 1: its record is in $job/numora-pupil1/" test -n "$record"
+check "account 1: nothing of it in $job itself" \
+  test -z "$(find "$job" -maxdepth 1 -type f -user numora-pupil1)"
+check "account 1: its pupil folder is its own, mode 0700" \
+  test "$(stat -c '%a %U' "$job/numora-pupil1")" = "700 numora-pupil1"
 check "account 1: the record holds three answers and the summary" \
   bash -c "iconv -f GBK -t UTF-8 '$record' | grep -c '^第[123]题' | grep -qx 3 && iconv -f GBK -t UTF-8 '$record' | grep -q '^训练题数为：3道'"
 
@@ -132,6 +154,16 @@ check "account 1: the bank holds the new row" \
   bash -c "tail -n 1 $make/make.tm | grep -q '^2+2=' && tail -n 1 $make/make.da | grep -q '^4'"
 check "account 1: the saved bank stays rewritable by the group" \
   test "$(stat -c '%a %U:%G' $make/make.tm)" = "664 numora-pupil1:users"
+
+# Account 1 plants a folder under account 2's name: account 2 never writes into it.
+runuser -u numora-pupil1 -- mkdir -m 0777 "$job/numora-pupil2"
+as numora-pupil2 refused
+check "account 2: the log-in warns of the other account's folder" \
+  grep -qx 'warning: shown' "$art/numora-pupil2-refused.out"
+check "account 2: the program goes on and exits normally" ended_well numora-pupil2 refused
+check "account 2: nothing written into the planted folder" \
+  test -z "$(ls -A "$job/numora-pupil2")" -a "$(stat -c %U "$job/numora-pupil2")" = numora-pupil1
+check "account 2: no record of its own anywhere" test -z "$(find "$job" -user numora-pupil2)"
 
 as numora-pupil2 editor "3+3=" 6
 check "account 2: the editor saves over account 1's bank" ended_well numora-pupil2 editor
@@ -152,6 +184,7 @@ check "apt-get remove keeps the edited self-made bank" cmp -s "$art/edited.tm" "
 check "records before this run are all still there" test "$(ls "$job" | wc -l)" -ge $((before + 1))
 DEBIAN_FRONTEND=noninteractive apt-get purge -y numora > "$art/purge.log" 2>&1
 check "apt-get purge deletes /var/lib/numora" test ! -e /var/lib/numora
+check "apt-get purge deletes the settings" test ! -e /etc/numora/numora.conf
 check "the package is gone" bash -c "! dpkg-query -W numora >/dev/null 2>&1"
 
 echo "$failures failure(s); screenshots in $art"

@@ -60,6 +60,10 @@ TEST(DialogPlacement, EveryDialogOpensCentredOverTheMainWindowWhereverItStands) 
         {"input box", [&] { dialogs.inputBox(u("请输入"), u("提示：训练量为数字！"), u("300")); }},
         {"open dialog", [&] { dialogs.openFile(open); }},
         {"save dialog", [&] { dialogs.saveFile(save); }},
+        {"pupil dialog",
+         [&] {
+             dialogs.choosePupil({{u("小明")}, QString()});
+         }},
     };
     for (const QPoint at : {screen.topLeft(), screen.topLeft() + QPoint(37, 61)}) {
         owner.move(at);

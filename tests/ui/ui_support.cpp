@@ -73,6 +73,14 @@ bool FakeDialogs::saveFile(SaveDialogState& state) {
     return true;
 }
 
+PupilDialogResult FakeDialogs::choosePupil(const PupilDialogState& state) {
+    pupilDialogs << state;
+    if (pupilAnswers.empty()) return {};
+    const PupilDialogResult answer = pupilAnswers.front();
+    pupilAnswers.pop_front();
+    return answer;
+}
+
 void FakeSound::open(const QString& path) {
     opened << path;
     if (failing.contains(path))

@@ -48,11 +48,13 @@ class FakeDialogs : public Dialogs {
     QList<Input> inputs;
     QList<OpenDialogState> openDialogs;  // the dialog's state as each run found it
     QList<SaveDialogState> saveDialogs;
+    QList<PupilDialogState> pupilDialogs;
 
     std::deque<ModalResult> messageAnswers;           // empty: the escape button's answer
     std::deque<std::optional<QString>> inputAnswers;  // nullopt: Cancel
     std::deque<std::optional<QString>> openAnswers;   // nullopt: Cancel
     std::deque<std::optional<QString>> saveAnswers;   // nullopt: Cancel
+    std::deque<PupilDialogResult> pupilAnswers;       // empty: Cancel
     std::function<void()> whileMessageOpen;           // runs once, inside the next messageDlg
 
     void errorBox(const QString& text) override { errors << text; }
@@ -63,6 +65,7 @@ class FakeDialogs : public Dialogs {
                      const QString& defaultText) override;
     bool openFile(OpenDialogState& state) override;
     bool saveFile(SaveDialogState& state) override;
+    PupilDialogResult choosePupil(const PupilDialogState& state) override;
 };
 
 // Records what was opened and played; paths listed in failing throw as a missing file does.

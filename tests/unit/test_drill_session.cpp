@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "base/app_error.h"
@@ -743,6 +744,79 @@ TEST_F(DrillSessionTest, LettersAreRefusedWithABeep) {
         EXPECT_EQ(key.isNull(), c.refused);
         EXPECT_EQ(view.log, c.refused ? QStringList{u("beep")} : QStringList{});
     }
+}
+
+// The pupil step at log-in decides the record's folder and the review's records; stopping
+// there changes nothing; a pupil's folder is made at the save, and a link at its name fails
+// the save without losing the record.
+TEST_F(ReviewLogInTest, PupilStepDecidesWhereRecordAndReviewGo) {
+    writeEarlierRecord(1, {{"1+1=", 3, false}});
+    base.write(u("job/小明/2003-5-11-第1次.xl"), countRecord({{"2+2=", 5, false}}, 9));
+    base.write(u("job/小明/2003-5-12-第1次.xl"), countRecord({{"3+3=", 6, true}}, 9));
+    struct Case {
+        const char* name;
+        std::optional<QString> folder;  // nullopt: the step stops the log-in
+        QStringList reviewed;
+        QString record;
+    };
+    const QString pupilFolder = base.file(u("job/小明"));
+    const Case cases[] = {
+        {"no step", std::nullopt, {u("1+1=")}, base.file(u(kRecord))},
+        {"job folder", base.file(u("job")), {u("1+1=")}, base.file(u(kRecord))},
+        {"pupil", pupilFolder, {u("2+2=")}, pupilFolder + u("/2003-5-12-第2次.xl")},
+        {"stopped", std::nullopt, {}, base.file(u(kRecord))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = FakeDrillView{};
+        view.rangeTexts = QStringList(kReviewRangeIndex + 1, u("other"));
+        DrillSession fresh(view);
+        fresh.start(base.path(), QDate(2003, 5, 12));
+        int asked = 0;
+        if (std::string_view(c.name) != "no step")
+            fresh.setPupilStep([&] {
+                ++asked;
+                return c.folder;
+            });
+        fresh.chooseRange(kReviewRangeIndex);
+        fresh.chooseMode(kFixed);
+        view.amount = u("1");
+        fresh.chooseAmount(0);
+        view.log.clear();
+        fresh.logIn();
+        EXPECT_EQ(texts(view.questions), c.reviewed);
+        EXPECT_EQ(fresh.state().RecordPath, c.record);
+        if (c.reviewed.isEmpty()) {
+            EXPECT_EQ(asked, 1);
+            EXPECT_TRUE(view.log.isEmpty()) << "stopped with nothing changed";
+            EXPECT_TRUE(view.controlPanelVisible);
+        }
+    }
+}
+
+TEST_F(DrillSessionTest, PupilsFolderIsMadeAtTheSaveAndALinkThereFailsIt) {
+    const QString folder = base.file(u("job/小明"));
+    const QString record = folder + u("/2003-5-12-第1次.xl");
+    TempBase elsewhere;
+    QFile::link(elsewhere.path(), folder);
+    session.setPupilStep([&] { return std::optional<QString>(folder); });
+    logIn(kTimed, u("1"));
+    startPress();
+    answer(true);
+    // The clock's ending saves: the link is refused and the record stays on screen.
+    EXPECT_EQ(errorOf([&] { tick(); }), u("Cannot create file ") + record);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_FALSE(session.recordSaved());
+    const Rows finished = view.record;
+    ASSERT_FALSE(finished.isEmpty());
+    // With the link gone the end button's save makes the folder and keeps the record.
+    QFile::remove(folder);
+    EXPECT_TRUE(session.requestEnd());
+    EXPECT_EQ(base.read(u("job/小明/2003-5-12-第1次.xl")), joinRows(finished));
+    EXPECT_EQ(QFile::permissions(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                              QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_FALSE(base.exists(u(kRecord)));
 }
 
 }  // namespace
