@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "drill/pupils.h"
 #include "widgets/flat_style.h"
+#include "widgets/xp_button.h"
 
 namespace numora {
 

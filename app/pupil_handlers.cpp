@@ -8,6 +8,7 @@
 #include "drill/drill_session.h"
 #include "drill/pupils.h"
 #include "widgets/flat_style.h"
+#include "widgets/xp_url.h"
 
 namespace numora {
 

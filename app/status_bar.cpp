@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "widgets/flat_style.h"
+#include "widgets/xp_url.h"
 
 namespace numora {
 

@@ -10,13 +10,14 @@
 #include "app/status_bar.h"
 #include "app/window_drill_view.h"
 #include "app/window_frame.h"
-#include "drill/drill_session.h"
 #include "base/gbk.h"
 #include "base/text.h"
+#include "drill/drill_session.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
 #include "platform/png_image.h"
 #include "widgets/flat_style.h"
+#include "widgets/xp_url.h"
 
 namespace numora {
 

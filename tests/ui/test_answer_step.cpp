@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "drill/drill_state.h"
 #include "ui/ui_support.h"
+#include "widgets/answer_edit.h"
 #include "widgets/flat_style.h"
 
 namespace numora::test {

@@ -12,6 +12,7 @@
 #include "drill/drill_state.h"
 #include "ui/ui_support.h"
 #include "widgets/flat_style.h"
+#include "widgets/xp_button.h"
 
 namespace numora::test {
 namespace {

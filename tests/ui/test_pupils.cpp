@@ -25,6 +25,7 @@
 #include "ui/ui_support.h"
 #include "unit/record_fixtures.h"
 #include "widgets/flat_style.h"
+#include "widgets/xp_url.h"
 
 namespace numora {
 namespace {

@@ -19,7 +19,9 @@
 #include "tools/row_list_model.h"
 #include "ui/form_layout.h"
 #include "ui_support.h"
+#include "widgets/flat_group_box.h"
 #include "widgets/flat_style.h"
+#include "widgets/xp_url.h"
 
 namespace numora::test {
 namespace {
