@@ -155,24 +155,31 @@ void NetWorker::flushOutbox() {
     }
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     for (const QUuid& id : ids) {
+        // The counts first: whoever hears of a drill sees the outbox as it now is.
         const std::optional<DrillSubmission> drill = drillFromJson(m_outbox.read(id));
         if (!drill || drill->id != id) {
             const QString reason = QStringLiteral("the outbox file is damaged");
-            if (m_outbox.reject(id, reason)) emit drillRejected(id, reason);
+            if (m_outbox.reject(id, reason)) {
+                emitCounts();
+                emit drillRejected(id, reason);
+            }
             continue;
         }
         const SubmitResult result = submitDrill(db, *drill);
         if (result.outcome == SubmitOutcome::Stored ||
             result.outcome == SubmitOutcome::AlreadyStored) {
             m_outbox.remove(id);
+            emitCounts();
             emit drillStored(id);
         } else if (result.outcome == SubmitOutcome::Refused) {
-            if (m_outbox.reject(id, result.message)) emit drillRejected(id, result.message);
+            if (m_outbox.reject(id, result.message)) {
+                emitCounts();
+                emit drillRejected(id, result.message);
+            }
         } else {
             dropConnection(result.message);
             break;
         }
-        emitCounts();
     }
     emitCounts();
 }

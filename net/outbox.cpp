@@ -21,7 +21,9 @@ constexpr qint64 kDrillFileLimit = 32 * 1024 * 1024;
 
 const QLatin1String kSuffix(".json");
 
+// The folder itself private to the account (typed answers are in it), its parents as usual.
 bool makeFolder(const QString& path) {
+    if (!QDir().mkpath(QFileInfo(path).path())) return false;
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) return QFileInfo(path).isDir();
     return false;

@@ -27,8 +27,9 @@ int firstNonUtf8Line(const QByteArray& bytes) {
     int line = 1;
     qsizetype start = 0;
     const auto bad = [&](qsizetype end) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        (void)decoder.decode(QByteArrayView(bytes).sliced(start, end - start));
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        // decode() converts only when its result becomes a QString.
+        const QString text = decoder.decode(QByteArrayView(bytes).sliced(start, end - start));
         return decoder.hasError();
     };
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -97,7 +98,8 @@ QList<CsvRecord> csvRecords(const QString& text, int* unclosed) {
         }
     }
     *unclosed = quoted ? quoteLine : 0;
-    endRecord();
+    // A row whose quote never closed is no row.
+    if (!quoted) endRecord();
     return records;
 }
 
