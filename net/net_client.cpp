@@ -138,12 +138,9 @@ void NetWorker::onNotification(const QString& name, QSqlDriver::NotificationSour
 }
 
 void NetWorker::emitCounts() {
-    const int waiting = m_outbox.pendingCount();
-    const int rejected = m_outbox.rejectedCount();
-    if (waiting != m_lastWaiting) emit outboxCountChanged(waiting);
-    if (rejected != m_lastRejected) emit rejectedCountChanged(rejected);
-    m_lastWaiting = waiting;
-    m_lastRejected = rejected;
+    // Always, not only on a change: NetClient::submitDrill counts on the window's thread too.
+    emit outboxCountChanged(m_outbox.pendingCount());
+    emit rejectedCountChanged(m_outbox.rejectedCount());
 }
 
 void NetWorker::flushOutbox() {
@@ -208,6 +205,22 @@ void NetWorker::refreshRoster() {
     emit rosterChanged(*pupils, true);
 }
 
+void NetWorker::fetchClassTable(const QString& className) {
+    if (!ensureOpen()) {
+        emit classTableFailed(className, QStringLiteral("cannot connect to the server"));
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QString error;
+    const std::optional<QList<ClassTableRow>> rows = net::fetchClassTable(db, className, &error);
+    if (rows) {
+        emit classTableReady(className, *rows);
+        return;
+    }
+    dropConnection(error);
+    emit classTableFailed(className, error);
+}
+
 void NetWorker::listenForDrills() {
     m_listen = true;
     ensureOpen();
@@ -233,6 +246,8 @@ NetClient::NetClient(const ServerSettings& settings, const QString& outboxFolder
     connect(m_worker, &NetWorker::drillRejected, this, &NetClient::drillRejected);
     connect(m_worker, &NetWorker::connectionChanged, this, &NetClient::connectionChanged);
     connect(m_worker, &NetWorker::drillArrived, this, &NetClient::drillArrived);
+    connect(m_worker, &NetWorker::classTableReady, this, &NetClient::classTableReady);
+    connect(m_worker, &NetWorker::classTableFailed, this, &NetClient::classTableFailed);
 }
 
 NetClient::~NetClient() {
@@ -251,7 +266,10 @@ void NetClient::start() {
 
 void NetClient::submitDrill(const DrillSubmission& drill) {
     if (m_outboxFolder.isEmpty()) return;
-    Outbox(m_outboxFolder).put(drill);
+    const Outbox outbox(m_outboxFolder);
+    outbox.put(drill);
+    // At once, though the thread may be busy with a slow server for a while.
+    emit outboxCountChanged(outbox.pendingCount());
     QMetaObject::invokeMethod(m_worker, &NetWorker::flushOutbox, Qt::QueuedConnection);
 }
 
@@ -265,6 +283,12 @@ void NetClient::refreshRoster() {
 
 void NetClient::listenForDrills() {
     QMetaObject::invokeMethod(m_worker, &NetWorker::listenForDrills, Qt::QueuedConnection);
+}
+
+void NetClient::requestClassTable(const QString& className) {
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, className] { w->fetchClassTable(className); },
+        Qt::QueuedConnection);
 }
 
 void NetClient::setRetryInterval(int milliseconds) {

@@ -25,6 +25,7 @@
 #include <QUuid>
 
 #include "net/drill_submission.h"
+#include "net/server_calls.h"
 #include "net/server_settings.h"
 
 class QThread;
@@ -63,6 +64,9 @@ class NetClient : public QObject {
     void refreshRoster();
     // Listens for new drills (a teacher's console): drillArrived for each one.
     void listenForDrills();
+    // Fetches a class's rows of numora.class_table (a teacher's login): classTableReady, or
+    // classTableFailed.
+    void requestClassTable(const QString& className);
 
     // Interval of the outbox's resending, in milliseconds (tests shorten it).
     void setRetryInterval(int milliseconds);
@@ -78,6 +82,8 @@ class NetClient : public QObject {
     void connectionChanged(bool online, const QString& error);
     // A drill of the class was stored (LISTEN/NOTIFY), for listenForDrills().
     void drillArrived(const QString& className);
+    void classTableReady(const QString& className, const QList<numora::net::ClassTableRow>& rows);
+    void classTableFailed(const QString& className, const QString& error);
 
   private:
     ServerSettings m_settings;

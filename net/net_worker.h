@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include "net/outbox.h"
+#include "net/server_calls.h"
 #include "net/server_settings.h"
 
 class QTimer;
@@ -27,6 +28,7 @@ class NetWorker : public QObject {
     void flushOutbox();
     void refreshRoster();
     void listenForDrills();
+    void fetchClassTable(const QString& className);
     void setRetryInterval(int milliseconds);
     // On the thread's end: the connection closed and removed there.
     void stop();
@@ -39,6 +41,8 @@ class NetWorker : public QObject {
     void drillRejected(const QUuid& id, const QString& reason);
     void connectionChanged(bool online, const QString& error);
     void drillArrived(const QString& className);
+    void classTableReady(const QString& className, const QList<numora::net::ClassTableRow>& rows);
+    void classTableFailed(const QString& className, const QString& error);
 
   private:
     void tick();
@@ -58,8 +62,6 @@ class NetWorker : public QObject {
     bool m_listen = false;
     bool m_subscribed = false;
     bool m_started = false;
-    int m_lastWaiting = -1;
-    int m_lastRejected = -1;
 };
 
 }  // namespace numora::net

@@ -277,4 +277,27 @@ TEST_F(NetClientTest, TeacherHearsOfANewDrillWithinASecond) {
     // The notice is sent at the commit, before the pupil's program hears back.
     ASSERT_TRUE(arrived.size() > 0 || arrived.wait(1000));
     EXPECT_EQ(arrived.first().at(0).toString(), kClass);
+
+    // What the console then does: the class's table, with the new drill.
+    QSignalSpy table(&teacher, &net::NetClient::classTableReady);
+    teacher.requestClassTable(kClass);
+    ASSERT_TRUE(waitFor(table));
+    const auto rows = table.last().at(1).value<QList<net::ClassTableRow>>();
+    const int expected = scalar(kDb,
+                                QStringLiteral("SELECT count(*) FROM numora.drills d "
+                                               "JOIN numora.classes c ON c.id = d.class_id "
+                                               "WHERE c.name = ?"),
+                                {kClass})
+                             .toInt();
+    EXPECT_EQ(rows.size(), expected);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const net::ClassTableRow& r) {
+        return r.className == kClass && r.pupil == QString::fromUtf8("小红") && r.answered == 3 &&
+               r.correct == 2 && r.startedAt.isValid();
+    }));
+
+    // The pupils' login reads no table.
+    QSignalSpy refused(&pupil, &net::NetClient::classTableFailed);
+    pupil.requestClassTable(kClass);
+    ASSERT_TRUE(waitFor(refused));
+    EXPECT_TRUE(refused.last().at(1).toString().contains(QLatin1String("permission denied")));
 }
