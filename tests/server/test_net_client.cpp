@@ -264,6 +264,7 @@ TEST_F(NetClientTest, TeacherHearsOfANewDrillWithinASecond) {
     net::NetClient teacher(teacherSettings, QString(), QString());
     QSignalSpy teacherConnection(&teacher, &net::NetClient::connectionChanged);
     QSignalSpy arrived(&teacher, &net::NetClient::drillArrived);
+    teacher.setRetryInterval(300);
     teacher.start();
     teacher.listenForDrills();
     ASSERT_TRUE(waitFor(teacherConnection));
@@ -271,6 +272,7 @@ TEST_F(NetClientTest, TeacherHearsOfANewDrillWithinASecond) {
 
     net::NetClient pupil(pupilSettings(kDb, kClass), outboxFolder(), QString());
     QSignalSpy stored(&pupil, &net::NetClient::drillStored);
+    pupil.setRetryInterval(300);
     pupil.start();
     pupil.submitDrill(makeDrill(kClass, QString::fromUtf8("小红")));
     ASSERT_TRUE(waitFor(stored));
@@ -300,4 +302,17 @@ TEST_F(NetClientTest, TeacherHearsOfANewDrillWithinASecond) {
     pupil.requestClassTable(kClass);
     ASSERT_TRUE(waitFor(refused));
     EXPECT_TRUE(refused.last().at(1).toString().contains(QLatin1String("permission denied")));
+
+    // After a server restart the console notices the lost connection, listens again on a
+    // new one and hears of the next drill.
+    ASSERT_TRUE(stopServer());
+    ASSERT_TRUE(startServer());
+    teacherConnection.clear();
+    while (teacherConnection.isEmpty() || !teacherConnection.last().at(0).toBool())
+        ASSERT_TRUE(teacherConnection.wait(15000));
+    arrived.clear();
+    pupil.submitDrill(makeDrill(kClass, QString::fromUtf8("=1+1")));
+    ASSERT_TRUE(waitFor(stored, 2));
+    ASSERT_TRUE(arrived.size() > 0 || arrived.wait(1000));
+    EXPECT_EQ(arrived.first().at(0).toString(), kClass);
 }
