@@ -54,8 +54,10 @@ BEGIN
        OR p_correct < 0 OR char_length(p_range_title) > 100 THEN
         RAISE EXCEPTION 'a value of the drill is out of range' USING ERRCODE = 'NM003';
     END IF;
-    IF jsonb_typeof(p_answers) <> 'array' OR jsonb_array_length(p_answers) > 100000
-       OR EXISTS (
+    IF jsonb_typeof(p_answers) <> 'array' THEN
+        RAISE EXCEPTION 'the answers of the drill are no list' USING ERRCODE = 'NM003';
+    END IF;
+    IF jsonb_array_length(p_answers) > 100000 OR EXISTS (
         SELECT FROM jsonb_array_elements(p_answers) e
         WHERE jsonb_typeof(e) <> 'object'
            OR jsonb_typeof(e -> 'question') IS DISTINCT FROM 'string'
