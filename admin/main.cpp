@@ -12,6 +12,7 @@
 #include <QSysInfo>
 #include <QTextStream>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -94,6 +95,20 @@ std::optional<QVariant> scalar(QSqlDatabase& db, const QString& sql, const QVari
     return q.value(0);
 }
 
+// A value as numora.conf must hold it: in double quotes when QSettings would otherwise cut it
+// at ";", read it as a list at "," or trim its blanks.
+QString iniValue(const QString& value) {
+    static const QString special = QStringLiteral(";,\"\\#=");
+    const bool plain =
+        !value.isEmpty() && value == value.trimmed() &&
+        std::none_of(value.begin(), value.end(), [](QChar c) { return special.contains(c); });
+    if (plain) return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QString generatedPassword() {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     QString password;
@@ -173,7 +188,7 @@ int init(QSqlDatabase& db, const QCommandLineParser& args) {
     out(QStringLiteral("port=") + port->toString());
     out(QStringLiteral("dbname=") + dbname->toString());
     out(QStringLiteral("user=numora_pupil"));
-    if (!pupilPassword.isEmpty()) out(QStringLiteral("password=") + pupilPassword);
+    if (!pupilPassword.isEmpty()) out(QStringLiteral("password=") + iniValue(pupilPassword));
     if (tls) {
         out(QStringLiteral("sslmode=verify-full"));
         out(QStringLiteral("; the certificate of the authority that signed the server's"));

@@ -20,8 +20,12 @@ LoadedSettings loadServerSettings(const QString& iniPath) {
     s.host = text("host");
     s.dbname = text("dbname", s.dbname);
     s.user = text("user");
-    // A password keeps its blanks: they may be part of it.
-    s.password = ini.value(QStringLiteral("password")).toString();
+    // Unquoted, QSettings ends a value at ";" and reads one with "," as a list: a password
+    // holding those (or blanks at its ends) stands in double quotes, as init prints it.
+    const QVariant password = ini.value(QStringLiteral("password"));
+    s.password = password.typeId() == QMetaType::QStringList
+                     ? password.toStringList().join(QLatin1Char(','))
+                     : password.toString();
     s.passfile = text("passfile");
     s.sslmode = text("sslmode", s.sslmode);
     s.sslrootcert = text("sslrootcert");

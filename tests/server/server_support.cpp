@@ -9,8 +9,9 @@
 
 namespace numora::servertest {
 
+// With the characters numora.conf must quote, so the printed block is read back whole.
 QString pupilPassword() {
-    return QStringLiteral("pupil-Pw-7x9");
+    return QStringLiteral("pupil;Pw,7 \"x\"\\9#=");
 }
 
 QSqlDatabase connect(const QString& connectionName, const QString& dbname, const QString& user,
@@ -100,6 +101,18 @@ void createNumoraDatabase(const QString& dbname) {
                           qEnvironmentVariable("NUMORA_SQL_DIR"),
                           QStringLiteral("--pupil-password-file"), passwordFile.fileName()});
     ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    // The printed block, as the pupils' numora.conf, gives the password back.
+    QTemporaryFile conf;
+    ASSERT_TRUE(conf.open());
+    conf.write(QString(init.out)
+                   .replace(QStringLiteral("\nclass=\n"), QString::fromUtf8("\nclass=三年级二班\n"))
+                   .toUtf8());
+    conf.close();
+    const net::LoadedSettings loaded = net::loadServerSettings(conf.fileName());
+    ASSERT_TRUE(loaded.server) << loaded.error.toStdString();
+    EXPECT_EQ(loaded.server->password, pupilPassword());
+    EXPECT_EQ(loaded.server->dbname, dbname);
+    EXPECT_EQ(loaded.server->className, QString::fromUtf8("三年级二班"));
     QTemporaryFile roster;
     ASSERT_TRUE(roster.open());
     roster.write(QString::fromUtf8("班级,姓名\n三年级二班,小明\n三年级二班,小红\n三年级二班,=1+1\n"
