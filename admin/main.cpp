@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-constexpr qint64 kRosterLimit = 16 * 1024 * 1024;
 
 void err(const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stderr);
@@ -298,18 +297,13 @@ int addTeacher(QSqlDatabase& db, const QString& name) {
 }
 
 int importRoster(QSqlDatabase& db, const QString& path) {
-    QByteArray bytes;
+    net::ParsedRoster roster;
     try {
-        bytes = readFileBytes(path, kRosterLimit);
+        roster = net::readRosterFile(path);
     } catch (const AppError& e) {
         err(QStringLiteral("numora-admin: ") + e.message());
         return kFailed;
     }
-    if (bytes.size() > kRosterLimit) {
-        err(QStringLiteral("numora-admin: %1 is too large").arg(path));
-        return kFailed;
-    }
-    const net::ParsedRoster roster = net::parseRosterCsv(bytes);
     if (!roster.problems.isEmpty()) {
         for (const net::RosterProblem& p : roster.problems)
             err(QStringLiteral("%1:%2: %3").arg(path).arg(p.line).arg(p.text));
@@ -317,35 +311,21 @@ int importRoster(QSqlDatabase& db, const QString& path) {
         return kFailed;
     }
     if (!open(db)) return kFailed;
-    if (!db.transaction()) {
-        err(QStringLiteral("numora-admin: ") + net::errorText(db.lastError(), db));
-        return kFailed;
-    }
-    QSqlQuery add(db);
-    add.prepare(QStringLiteral("SELECT numora.add_pupil(?, ?)"));
-    int added = 0;
-    for (const net::RosterEntry& e : roster.entries) {
-        add.addBindValue(e.className);
-        add.addBindValue(e.pupil);
-        if (!add.exec() || !add.next()) {
-            err(QStringLiteral("%1:%2: %3")
-                    .arg(path)
-                    .arg(e.line)
-                    .arg(net::errorText(add.lastError(), db)));
-            db.rollback();
-            err(QStringLiteral("numora-admin: nothing imported"));
-            return kFailed;
-        }
-        if (add.value(0).toBool()) ++added;
-    }
-    if (!db.commit()) {
-        err(QStringLiteral("numora-admin: ") + net::errorText(db.lastError(), db));
-        db.rollback();
+    int failedLine = 0;
+    QString error;
+    const std::optional<net::RosterImport> imported =
+        net::importRoster(db, roster.entries, &failedLine, &error);
+    if (!imported) {
+        if (failedLine > 0)
+            err(QStringLiteral("%1:%2: %3").arg(path).arg(failedLine).arg(error));
+        else
+            err(QStringLiteral("numora-admin: ") + error);
+        err(QStringLiteral("numora-admin: nothing imported"));
         return kFailed;
     }
     err(QStringLiteral("%1 pupils added, %2 already on the roster")
-            .arg(added)
-            .arg(roster.entries.size() - added));
+            .arg(imported->added)
+            .arg(imported->existing));
     return 0;
 }
 

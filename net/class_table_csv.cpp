@@ -37,15 +37,13 @@ QByteArray csvRow(const QStringList& fields) {
 
 }  // namespace
 
-QByteArray classTableCsv(QList<ClassTableRow> rows) {
+QList<NamedDrill> namedDrills(QList<ClassTableRow> rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const ClassTableRow& a, const ClassTableRow& b) {
         const int c = a.pupil.compare(b.pupil);
         return c != 0 ? c < 0 : a.startedAt < b.startedAt;
     });
-    QByteArray out("\xEF\xBB\xBF");
-    out += csvRow(QString::fromUtf8("文件夹,记录,日期,方式,训练量,完成题数,正确题数,正确率,"
-                                    "用时（秒）,每分钟题数")
-                      .split(QLatin1Char(',')));
+    QList<NamedDrill> named;
+    named.reserve(rows.size());
     QHash<QString, int> numberOfDay;  // pupil + date -> drills so far
     for (const ClassTableRow& r : rows) {
         const QDate date = r.startedAt.toLocalTime().date();
@@ -53,10 +51,22 @@ QByteArray classTableCsv(QList<ClassTableRow> rows) {
         const QString recordName =
             QStringLiteral("%1-%2-%3-").arg(date.year()).arg(date.month()).arg(date.day()) +
             QString::fromUtf8("第%1次").arg(number);
+        named.append({r, recordName, date, number});
+    }
+    return named;
+}
+
+QByteArray classTableCsv(QList<ClassTableRow> rows) {
+    QByteArray out("\xEF\xBB\xBF");
+    out += csvRow(QString::fromUtf8("文件夹,记录,日期,方式,训练量,完成题数,正确题数,正确率,"
+                                    "用时（秒）,每分钟题数")
+                      .split(QLatin1Char(',')));
+    for (const NamedDrill& d : namedDrills(std::move(rows))) {
+        const ClassTableRow& r = d.row;
         out += csvRow({
             textField(r.pupil),
-            recordName,
-            date.toString(QStringLiteral("yyyy-MM-dd")),
+            d.recordName,
+            d.date.toString(QStringLiteral("yyyy-MM-dd")),
             r.mode == DrillMode::Timed ? QString::fromUtf8("定时") : QString::fromUtf8("定量"),
             QString::number(r.amount),
             QString::number(r.answered),

@@ -221,6 +221,57 @@ void NetWorker::fetchClassTable(const QString& className) {
     emit classTableFailed(className, error);
 }
 
+void NetWorker::fetchClasses() {
+    if (!ensureOpen()) {
+        emit requestFailed(QStringLiteral("cannot connect to the server"));
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QString error;
+    const std::optional<QStringList> classes = net::fetchClasses(db, &error);
+    if (classes) {
+        emit classesReady(*classes);
+        return;
+    }
+    dropConnection(error);
+    emit requestFailed(error);
+}
+
+void NetWorker::fetchWrongQuestions(const QString& className) {
+    if (!ensureOpen()) {
+        emit requestFailed(QStringLiteral("cannot connect to the server"));
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QString error;
+    const std::optional<QList<WrongQuestion>> questions =
+        net::fetchWrongQuestions(db, className, &error);
+    if (questions) {
+        emit wrongQuestionsReady(className, *questions);
+        return;
+    }
+    dropConnection(error);
+    emit requestFailed(error);
+}
+
+void NetWorker::importRoster(const QList<RosterEntry>& entries) {
+    if (!ensureOpen()) {
+        emit rosterImportFailed(0, QStringLiteral("cannot connect to the server"));
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    int line = 0;
+    QString error;
+    const std::optional<RosterImport> imported = net::importRoster(db, entries, &line, &error);
+    if (imported) {
+        emit rosterImported(imported->added, imported->existing);
+        return;
+    }
+    // A refused row leaves the connection sound; anything else may have cut it.
+    if (line == 0) dropConnection(error);
+    emit rosterImportFailed(line, error);
+}
+
 void NetWorker::listenForDrills() {
     m_listen = true;
     ensureOpen();
@@ -248,6 +299,11 @@ NetClient::NetClient(const ServerSettings& settings, const QString& outboxFolder
     connect(m_worker, &NetWorker::drillArrived, this, &NetClient::drillArrived);
     connect(m_worker, &NetWorker::classTableReady, this, &NetClient::classTableReady);
     connect(m_worker, &NetWorker::classTableFailed, this, &NetClient::classTableFailed);
+    connect(m_worker, &NetWorker::classesReady, this, &NetClient::classesReady);
+    connect(m_worker, &NetWorker::wrongQuestionsReady, this, &NetClient::wrongQuestionsReady);
+    connect(m_worker, &NetWorker::requestFailed, this, &NetClient::requestFailed);
+    connect(m_worker, &NetWorker::rosterImported, this, &NetClient::rosterImported);
+    connect(m_worker, &NetWorker::rosterImportFailed, this, &NetClient::rosterImportFailed);
 }
 
 NetClient::~NetClient() {
@@ -289,6 +345,21 @@ void NetClient::requestClassTable(const QString& className) {
     QMetaObject::invokeMethod(
         m_worker, [w = m_worker, className] { w->fetchClassTable(className); },
         Qt::QueuedConnection);
+}
+
+void NetClient::requestClasses() {
+    QMetaObject::invokeMethod(m_worker, &NetWorker::fetchClasses, Qt::QueuedConnection);
+}
+
+void NetClient::requestWrongQuestions(const QString& className) {
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, className] { w->fetchWrongQuestions(className); },
+        Qt::QueuedConnection);
+}
+
+void NetClient::importRoster(const QList<RosterEntry>& entries) {
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, entries] { w->importRoster(entries); }, Qt::QueuedConnection);
 }
 
 void NetClient::setRetryInterval(int milliseconds) {

@@ -67,6 +67,12 @@ class NetClient : public QObject {
     // Fetches a class's rows of numora.class_table (a teacher's login): classTableReady, or
     // classTableFailed.
     void requestClassTable(const QString& className);
+    // The classes of the roster (a teacher's login): classesReady, or requestFailed.
+    void requestClasses();
+    // numora.class_wrong_questions of a class: wrongQuestionsReady, or requestFailed.
+    void requestWrongQuestions(const QString& className);
+    // Adds pupils to the roster, all or none: rosterImported, or rosterImportFailed.
+    void importRoster(const QList<RosterEntry>& entries);
 
     // Interval of the outbox's resending, in milliseconds (tests shorten it).
     void setRetryInterval(int milliseconds);
@@ -84,6 +90,14 @@ class NetClient : public QObject {
     void drillArrived(const QString& className);
     void classTableReady(const QString& className, const QList<numora::net::ClassTableRow>& rows);
     void classTableFailed(const QString& className, const QString& error);
+    void classesReady(const QStringList& classes);
+    void wrongQuestionsReady(const QString& className,
+                             const QList<numora::net::WrongQuestion>& questions);
+    // A fetch of the classes or the wrong questions failed, and why.
+    void requestFailed(const QString& error);
+    void rosterImported(int added, int existing);
+    // line: the roster entry's line the server refused (0: none in particular).
+    void rosterImportFailed(int line, const QString& error);
 
   private:
     ServerSettings m_settings;

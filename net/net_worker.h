@@ -29,6 +29,9 @@ class NetWorker : public QObject {
     void refreshRoster();
     void listenForDrills();
     void fetchClassTable(const QString& className);
+    void fetchClasses();
+    void fetchWrongQuestions(const QString& className);
+    void importRoster(const QList<numora::net::RosterEntry>& entries);
     void setRetryInterval(int milliseconds);
     // On the thread's end: the connection closed and removed there.
     void stop();
@@ -43,6 +46,12 @@ class NetWorker : public QObject {
     void drillArrived(const QString& className);
     void classTableReady(const QString& className, const QList<numora::net::ClassTableRow>& rows);
     void classTableFailed(const QString& className, const QString& error);
+    void classesReady(const QStringList& classes);
+    void wrongQuestionsReady(const QString& className,
+                             const QList<numora::net::WrongQuestion>& questions);
+    void requestFailed(const QString& error);
+    void rosterImported(int added, int existing);
+    void rosterImportFailed(int line, const QString& error);
 
   private:
     void tick();

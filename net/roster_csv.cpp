@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include "files/text_rows.h"
+#include "platform/app_error.h"
+
 namespace numora::net {
 
 namespace {
@@ -166,6 +169,13 @@ ParsedRoster parseRosterCsv(const QByteArray& input) {
     }
     if (unclosed) out.problems.append({unclosed, QString::fromUtf8("引号没有结束。")});
     return out;
+}
+
+ParsedRoster readRosterFile(const QString& path) {
+    const QByteArray bytes = readFileBytes(path, kRosterFileLimit);
+    if (bytes.size() > kRosterFileLimit)
+        throw AppError(QStringLiteral("%1 is too large").arg(path));
+    return parseRosterCsv(bytes);
 }
 
 }  // namespace numora::net

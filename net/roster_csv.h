@@ -39,4 +39,11 @@ struct ParsedRoster {
 // the same class.
 ParsedRoster parseRosterCsv(const QByteArray& bytes);
 
+// The largest roster file read.
+constexpr qint64 kRosterFileLimit = 16 * 1024 * 1024;
+
+// Reads and parses a roster file. Throws AppError "Cannot open file <path>" when it cannot be
+// read and "<path> is too large" beyond kRosterFileLimit.
+ParsedRoster readRosterFile(const QString& path);
+
 }  // namespace numora::net

@@ -117,4 +117,73 @@ std::optional<QList<ClassTableRow>> fetchClassTable(QSqlDatabase& db, const QStr
     return rows;
 }
 
+std::optional<QStringList> fetchClasses(QSqlDatabase& db, QString* error) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DISTINCT class FROM numora.roster ORDER BY class"))) {
+        *error = errorText(q.lastError(), db);
+        return std::nullopt;
+    }
+    QStringList classes;
+    while (q.next()) classes.append(q.value(0).toString());
+    return classes;
+}
+
+std::optional<QList<WrongQuestion>> fetchWrongQuestions(QSqlDatabase& db, const QString& className,
+                                                        QString* error) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral(
+            "SELECT question, wrong, answered FROM numora.class_wrong_questions(?)"))) {
+        *error = errorText(q.lastError(), db);
+        return std::nullopt;
+    }
+    q.addBindValue(className);
+    if (!q.exec()) {
+        *error = errorText(q.lastError(), db);
+        return std::nullopt;
+    }
+    QList<WrongQuestion> questions;
+    while (q.next())
+        questions.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt()});
+    return questions;
+}
+
+std::optional<RosterImport> importRoster(QSqlDatabase& db, const QList<RosterEntry>& entries,
+                                         int* failedLine, QString* error) {
+    *failedLine = 0;
+    if (!db.transaction()) {
+        *error = errorText(db.lastError(), db);
+        return std::nullopt;
+    }
+    QSqlQuery add(db);
+    if (!add.prepare(QStringLiteral("SELECT numora.add_pupil(?, ?)"))) {
+        *error = errorText(add.lastError(), db);
+        db.rollback();
+        return std::nullopt;
+    }
+    RosterImport result;
+    for (const RosterEntry& e : entries) {
+        add.addBindValue(e.className);
+        add.addBindValue(e.pupil);
+        if (!add.exec() || !add.next()) {
+            *failedLine = e.line;
+            *error = errorText(add.lastError(), db);
+            db.rollback();
+            return std::nullopt;
+        }
+        if (add.value(0).toBool())
+            ++result.added;
+        else
+            ++result.existing;
+    }
+    add.finish();
+    if (!db.commit()) {
+        *error = errorText(db.lastError(), db);
+        db.rollback();
+        return std::nullopt;
+    }
+    return result;
+}
+
 }  // namespace numora::net

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "net/drill_submission.h"
+#include "net/roster_csv.h"
 
 class QSqlError;
 
@@ -64,5 +65,30 @@ struct ClassTableRow {
 // A class's rows of numora.class_table (for members of numora_teacher), by pupil, then time.
 std::optional<QList<ClassTableRow>> fetchClassTable(QSqlDatabase& db, const QString& className,
                                                     QString* error);
+
+// The classes of the roster, sorted (for members of numora_teacher).
+std::optional<QStringList> fetchClasses(QSqlDatabase& db, QString* error);
+
+// A question of a class that pupils got wrong in their latest answer to it.
+struct WrongQuestion {
+    QString question;
+    int wrong = 0;     // pupils whose latest answer to it was wrong
+    int answered = 0;  // pupils who answered it
+};
+
+// numora.class_wrong_questions: most pupils wrong first.
+std::optional<QList<WrongQuestion>> fetchWrongQuestions(QSqlDatabase& db, const QString& className,
+                                                        QString* error);
+
+struct RosterImport {
+    int added = 0;
+    int existing = 0;  // already on the roster, left as they were
+};
+
+// Adds the pupils in one transaction (numora.add_pupil, for members of numora_teacher): all of
+// them or, on any failure, none; then *failedLine is the entry's line (0 when the failure
+// belongs to no line) and *error why.
+std::optional<RosterImport> importRoster(QSqlDatabase& db, const QList<RosterEntry>& entries,
+                                         int* failedLine, QString* error);
 
 }  // namespace numora::net

@@ -7,13 +7,20 @@
 
 namespace numora::net {
 
-LoadedSettings loadServerSettings(const QString& iniPath) {
-    LoadedSettings out;
-    if (!QFileInfo(iniPath).isFile()) return out;
+namespace {
+
+struct SectionRead {
+    ServerSettings settings;
+    bool badPort = false;
+};
+
+std::optional<SectionRead> readSection(const QString& iniPath) {
+    if (!QFileInfo(iniPath).isFile()) return std::nullopt;
     QSettings ini(iniPath, QSettings::IniFormat);
-    if (!ini.childGroups().contains(QStringLiteral("server"))) return out;
+    if (!ini.childGroups().contains(QStringLiteral("server"))) return std::nullopt;
     ini.beginGroup(QStringLiteral("server"));
-    ServerSettings s;
+    SectionRead out;
+    ServerSettings& s = out.settings;
     const auto text = [&ini](const char* key, const QString& fallback = QString()) {
         return ini.value(QLatin1String(key), fallback).toString().trimmed();
     };
@@ -34,12 +41,31 @@ LoadedSettings loadServerSettings(const QString& iniPath) {
     if (!portText.isEmpty()) {
         bool ok = false;
         const int port = portText.toInt(&ok);
-        if (!ok || port < 1 || port > 65535) {
-            out.error = QStringLiteral("[server] port= is no port number");
-            return out;
-        }
-        s.port = port;
+        if (!ok || port < 1 || port > 65535)
+            out.badPort = true;
+        else
+            s.port = port;
     }
+    return out;
+}
+
+}  // namespace
+
+std::optional<ServerSettings> readServerSection(const QString& iniPath) {
+    const std::optional<SectionRead> read = readSection(iniPath);
+    if (!read) return std::nullopt;
+    return read->settings;
+}
+
+LoadedSettings loadServerSettings(const QString& iniPath) {
+    LoadedSettings out;
+    const std::optional<SectionRead> read = readSection(iniPath);
+    if (!read) return out;
+    if (read->badPort) {
+        out.error = QStringLiteral("[server] port= is no port number");
+        return out;
+    }
+    const ServerSettings& s = read->settings;
     const char* missing = s.host.isEmpty()        ? "host"
                           : s.user.isEmpty()      ? "user"
                           : s.className.isEmpty() ? "class"

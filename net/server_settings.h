@@ -35,6 +35,12 @@ struct LoadedSettings {
 // number from 1 to 65535, gives an error that names the key (never a value).
 LoadedSettings loadServerSettings(const QString& iniPath);
 
+// What the [server] section holds, with no key required and no value checked beyond the port
+// (a port that is no number from 1 to 65535 is left at 5432): for a teacher's log-in, which
+// takes the server from it and the name and password from the teacher. nullopt without the
+// file or the section.
+std::optional<ServerSettings> readServerSection(const QString& iniPath);
+
 // Gives a fresh QSqlDatabase of the QPSQL driver the settings, with the timeouts and libpq's
 // TCP keep-alive, so a cut network is noticed within kTimeoutSeconds too.
 void applySettings(const ServerSettings& settings, QSqlDatabase& db);
