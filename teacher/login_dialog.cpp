@@ -14,6 +14,17 @@ QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// What a failed log-in means for the teacher, above the server's own words.
+QString reasonOf(const QString& error) {
+    if (error.contains(QLatin1String("password authentication failed")) ||
+        error.contains(QLatin1String("no password supplied")))
+        return text("教师名或密码不对。");
+    if (error.contains(QLatin1String("permission denied"))) return text("这个帐号不是教师帐号。");
+    if (error.contains(QLatin1String("does not exist")))
+        return text("服务器上没有这个数据库或帐号。");
+    return text("无法连接服务器。");
+}
+
 }  // namespace
 
 net::ServerSettings configuredServer(const QString& programFolder) {
@@ -97,7 +108,7 @@ void LoginDialog::onFailed(const QString& error) {
     setBusy(false);
     m_ui->errorLabel->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
     // The console's errors never hold the password: the network layer takes it out.
-    m_ui->errorLabel->setText(text("登录失败：") + error);
+    m_ui->errorLabel->setText(text("登录失败：") + reasonOf(error) + QLatin1Char('\n') + error);
     m_ui->passwordEdit->setFocus();
     m_ui->passwordEdit->selectAll();
 }

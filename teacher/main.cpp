@@ -12,7 +12,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("numora-teacher"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8("Numora 教师端"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.numora.Teacher"));
     numora::installFontSubstitutions();
 

@@ -53,13 +53,14 @@ TeacherWindow::TeacherWindow(TeacherConsole* console, Dialogs* dialogs, QWidget*
     setFont(layoutFont("MS Sans Serif", 13));
     setStyleSheet(flatControlStyleSheet() +
                   QStringLiteral("QTableView { border: 1px solid rgb(160,150,131);"
-                                 " gridline-color: rgb(220,214,196); }"));
+                                 " gridline-color: rgb(220,214,196); }"
+                                 "QListWidget::item { padding: 3px 4px; }"));
     applyLayoutFonts(this);
     m_ui->tableView->horizontalHeader()->setFont(layoutFont("宋体", 14));
     m_ui->wrongView->horizontalHeader()->setFont(layoutFont("宋体", 14));
     m_ui->wrongHint->setStyleSheet(QStringLiteral("color: rgb(128,0,128);"));
     m_ui->splitter->setStretchFactor(1, 1);
-    m_ui->splitter->setSizes({170, 780});
+    m_ui->splitter->setSizes({150, 910});
 
     m_tableProxy = new QSortFilterProxyModel(this);
     m_tableProxy->setSourceModel(m_console->table());
