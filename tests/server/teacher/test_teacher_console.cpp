@@ -274,4 +274,28 @@ TEST_F(TeacherConsoleTest, WrongQuestionsRankedByEachPupilsLatestAnswer) {
     expected += line(hong, name(d0, 1), d0, 2, 0, "0.0", "2.0");
     expected += line(hong, name(d2, d2 == d0 ? 2 : 1), d2, 3, 2, "66.7", "3.0");
     EXPECT_EQ(QString::fromUtf8(csv).toStdString(), expected.toStdString());
+
+    // The window's table sorts rates as numbers (as text, "66.7" would come before "100.0").
+    QSortFilterProxyModel* view = window.tableProxy();
+    view->sort(teacher::ClassTableModel::Percent, Qt::DescendingOrder);
+    QStringList percents;
+    for (int r = 0; r < view->rowCount(); ++r)
+        percents << view->index(r, teacher::ClassTableModel::Percent).data().toString();
+    EXPECT_EQ(percents.join(QLatin1Char(' ')).toStdString(), "100.0 100.0 66.7 33.3 0.0 0.0");
+}
+
+TEST_F(TeacherConsoleTest, RosterImportedThroughTheConsole) {
+    teacher::TeacherConsole console;
+    ASSERT_NO_FATAL_FAILURE(logInAndChoose(console));
+    const QString newClass = QString::fromUtf8("四年级一班");
+    QSignalSpy imported(&console, &teacher::TeacherConsole::rosterImported);
+    QSignalSpy classes(&console, &teacher::TeacherConsole::classesChanged);
+    console.importRoster(
+        {{2, newClass, QString::fromUtf8("王芳")}, {3, kClass, QString::fromUtf8("小明")}});
+    ASSERT_TRUE(waitFor(imported));
+    EXPECT_EQ(imported.first().at(0).toInt(), 1);  // added
+    EXPECT_EQ(imported.first().at(1).toInt(), 1);  // already on the roster
+    // The class list follows.
+    ASSERT_TRUE(waitFor(classes));
+    EXPECT_TRUE(console.classes().contains(newClass));
 }
