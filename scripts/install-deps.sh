@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils libxcb1-dev openbox
   clang libclang-rt-14-dev clang-format
   dpkg-dev lintian desktop-file-utils appstream file
+  libqt6sql6-psql libpq-dev postgresql
 )
 
 # A test names its own packages (or local .deb files) to look for instead.
