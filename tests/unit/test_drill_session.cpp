@@ -784,7 +784,7 @@ TEST_F(ReviewLogInTest, PupilStepDecidesWhereRecordAndReviewGo) {
         fresh.chooseAmount(0);
         view.log.clear();
         fresh.logIn();
-        EXPECT_EQ(texts(view.questions), c.reviewed);
+        EXPECT_EQ(texts(fresh.questions()), c.reviewed);
         EXPECT_EQ(fresh.state().RecordPath, c.record);
         if (c.reviewed.isEmpty()) {
             EXPECT_EQ(asked, 1);
