@@ -24,6 +24,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -336,13 +337,42 @@ std::vector<double> timeClassTableStatement(const QString& dbname, const QString
     return ms;
 }
 
+// One line of the closing table.
+struct Summary {
+    int pupils;
+    int spreadSeconds;
+    int stored;
+    double span;
+    double median;
+    double p99;
+    qlonglong lost;
+    double tableMs;
+};
+std::vector<Summary> summaries;
+bool anyFailed = false;
+
+// Proportional memory of the database's backends, in MiB (root or the server's account).
+double backendsMemoryMiB(const QString& dbname) {
+    QSqlQuery q(superuser(dbname));
+    if (!q.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database()")))
+        fail(q.lastError().text());
+    double kib = 0;
+    while (q.next()) {
+        QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(q.value(0).toLongLong()));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("Pss:")) kib += line.mid(4).trimmed().split(' ').first().toDouble();
+    }
+    return kib / 1024;
+}
+
 struct Pupil {
     net::DrillSubmission drill;
     std::unique_ptr<net::NetClient> client;
     qint64 submittedNs = -1;
     qint64 storedNs = -1;
     qint64 queuedNs = -1;  // submitDrill returned: the outbox file written
-    bool ready = false;
+    bool ready = false;  // the first attempt to connect came to an end
 };
 
 void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
@@ -364,7 +394,7 @@ void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
 
     // Every pupil's program: its NetClient starts, connects and fetches the roster.
     clock.restart();
-    int ready = 0, stored = 0, rejected = 0;
+    int ready = 0, online = 0, stored = 0, rejected = 0;
     std::vector<QString> refusals;
     for (int i = 0; i < pupils; ++i) {
         Pupil& p = all[i];
@@ -373,12 +403,14 @@ void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
             settingsFor(dbname, QStringLiteral("numora_pupil"), setup.pupilPassword,
                         p.drill.className),
             folder + QStringLiteral("/.outbox"), folder + QStringLiteral("/.roster.json"));
-        QObject::connect(p.client.get(), &net::NetClient::rosterChanged,
-                         [&p, &ready](const QStringList&, bool fromServer) {
-                             if (fromServer && !p.ready) {
-                                 p.ready = true;
-                                 ++ready;
-                             }
+        // A program whose first attempt fails (a connection storm can outlast the 10 s
+        // timeout) submits through its outbox all the same.
+        QObject::connect(p.client.get(), &net::NetClient::connectionChanged,
+                         [&p, &ready, &online](bool isOnline, const QString&) {
+                             if (p.ready) return;
+                             p.ready = true;
+                             ++ready;
+                             if (isOnline) ++online;
                          });
         QObject::connect(p.client.get(), &net::NetClient::drillStored,
                          [&p, &stored, &clock](const QUuid& id) {
@@ -394,8 +426,9 @@ void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
                          });
         p.client->start();
     }
-    const bool allReady = waitFor([&] { return ready == pupils; }, 300000);
+    waitFor([&] { return ready == pupils; }, 300000);
     const double startSeconds = clock.nsecsElapsed() / 1e9;
+    const double memoryMiB = backendsMemoryMiB(dbname);
 
     // The teacher of the first class refreshes the table on every notice of a new drill.
     net::NetClient teacher(
@@ -432,14 +465,20 @@ void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
                          });
 
         // The minute: each pupil's drill ends at a random moment of it (all at once: a burst).
+        // Each pupil's computer writes its own outbox file; a pool of threads stands in for
+        // them, so one process writing the files in turn does not set the pace of a burst.
+        QThreadPool computers;
+        computers.setMaxThreadCount(16);
         QRandomGenerator random(static_cast<quint32>(pupils));
         clock.restart();
         for (Pupil& p : all) {
             const int at = spreadSeconds > 0 ? random.bounded(spreadSeconds * 1000) : 0;
-            QTimer::singleShot(at, Qt::PreciseTimer, [&p, &clock] {
+            QTimer::singleShot(at, Qt::PreciseTimer, [&p, &clock, &computers] {
                 p.submittedNs = clock.nsecsElapsed();
-                p.client->submitDrill(p.drill);
-                p.queuedNs = clock.nsecsElapsed();
+                computers.start([&p, &clock] {
+                    p.client->submitDrill(p.drill);
+                    p.queuedNs = clock.nsecsElapsed();
+                });
             });
         }
         waitFor([&] { return stored + rejected == pupils; }, (spreadSeconds + 300) * 1000);
@@ -469,10 +508,17 @@ void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
                                                "a.drill_id = d.id) = d.answered"))
                                 .toLongLong();
 
-    const double functionMs =
-        scalar(dbname, QStringLiteral("SELECT coalesce(sum(total_time) / sum(calls), 0) FROM "
-                                      "pg_stat_user_functions WHERE funcname = 'submit_drill'"))
+    // A backend hands in its statistics when idle, within 10 s.
+    const auto functionStats = [&](const char* column) {
+        return scalar(dbname, QStringLiteral("SELECT coalesce(sum(%1), 0) FROM "
+                                             "pg_stat_user_functions WHERE funcname = "
+                                             "'submit_drill'")
+                                  .arg(QLatin1String(column)))
             .toDouble();
+    };
+    waitFor([&] { return functionStats("calls") >= stored; }, 15000);
+    const double calls = functionStats("calls");
+    const double functionMs = calls > 0 ? functionStats("total_time") / calls : 0;
 
     const TableTimes table = timeClassTable(teacher, className(0), 20);
     const std::vector<double> statement = timeClassTableStatement(dbname, className(0), 20);
@@ -482,8 +528,8 @@ void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
                     ? qPrintable(QStringLiteral("over %1 s").arg(spreadSeconds))
                     : "all at once");
     std::printf("  drills played (session, record saved): %.1f s; %d of %d programs connected "
-                "with the roster in %.1f s\n",
-                playSeconds, ready, pupils, startSeconds);
+                "in %.1f s (the rest through their outbox); their backends %.0f MiB\n",
+                playSeconds, online, pupils, startSeconds, memoryMiB);
     std::printf("  committed %d of %d in %.1f s from the first submission (%.1f submissions/s)\n",
                 stored, pupils, span, span > 0 ? stored / span : 0.0);
     std::printf("  commit latency: median %.0f ms, 99th percentile %.0f ms, worst %.0f ms\n",
@@ -505,8 +551,14 @@ void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
                 refreshUnderLoad.size(), percentile(table.roundTripMs, 0.5),
                 percentile(statement, 0.5));
     std::fflush(stdout);
-    if (!allReady || stored != pupils || drills != pupils || whole != pupils)
+    if (stored != pupils || drills != pupils || whole != pupils)
+    {
         std::printf("  FAILED: not every drill was committed whole\n");
+        anyFailed = true;
+    }
+    summaries.push_back({pupils, spreadSeconds, stored, span, percentile(latencyMs, 0.5),
+                         percentile(latencyMs, 0.99), pupils - drills,
+                         percentile(table.roundTripMs, 0.5)});
     all.clear();  // every NetClient's thread ends and its connection closes
 }
 
@@ -593,5 +645,15 @@ int main(int argc, char** argv) {
     const int history = parser.value(QStringLiteral("history")).toInt();
     if (history > 0) runYear(setup, std::min(*std::max_element(sizes.begin(), sizes.end()), 2000),
                              history);
-    return 0;
+    std::printf("\n| pupils | drills ending | all committed after | submissions/s | commit latency "
+                "median | 99th percentile | lost | teacher's table of the class |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    for (const Summary& r : summaries)
+        std::printf("| %d | %s | %.1f s | %.1f | %.0f ms | %.0f ms | %lld | %.0f ms |\n", r.pupils,
+                    r.spreadSeconds > 0
+                        ? qPrintable(QStringLiteral("over %1 s").arg(r.spreadSeconds))
+                        : "at once",
+                    r.span, r.span > 0 ? r.stored / r.span : 0.0, r.median, r.p99, r.lost,
+                    r.tableMs);
+    return anyFailed ? 1 : 0;
 }
