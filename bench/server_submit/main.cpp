@@ -122,8 +122,8 @@ void makeProgramFolder(const QString& base) {
 
 // One pupil's fixed-count drill of 100 answers, 2 to 4 seconds apart, about one in seven
 // wrong; the record is saved in the room's job/ folder as the program saves it.
-net::DrillSubmission playDrill(const QString& base, const QString& className,
-                               const QString& pupil, int pupilIndex) {
+net::DrillSubmission playDrill(const QString& base, const QString& className, const QString& pupil,
+                               int pupilIndex) {
     QuietDrillView view;
     DrillSession session(view);
     session.start(base, QDate::currentDate());
@@ -154,8 +154,8 @@ net::DrillSubmission playDrill(const QString& base, const QString& className,
         const int before = session.state().CountCorrect;
         const QString typed = view.answerBox;
         session.answer();
-        d.answers.append({question, typed, session.state().CountCorrect > before,
-                          elapsedMs / 1000.0});
+        d.answers.append(
+            {question, typed, session.state().CountCorrect > before, elapsedMs / 1000.0});
     }
     session.tick();  // the drill ends on the next tick and saves its record
     if (!session.recordSaved()) fail(QStringLiteral("the drill did not end"));
@@ -176,7 +176,8 @@ QSqlDatabase superuser(const QString& dbname) {
     db.setUserName(qEnvironmentVariable("PGUSER"));
     db.setPassword(qEnvironmentVariable("PGPASSWORD"));
     db.setDatabaseName(dbname);
-    if (!db.open()) fail(QStringLiteral("cannot connect as the superuser: ") + db.lastError().text());
+    if (!db.open())
+        fail(QStringLiteral("cannot connect as the superuser: ") + db.lastError().text());
     return db;
 }
 
@@ -238,8 +239,8 @@ struct Setup {
     QString work;  // the simulated computers' folders
 };
 
-net::ServerSettings settingsFor(const QString& dbname, const QString& user,
-                                const QString& password, const QString& cls) {
+net::ServerSettings settingsFor(const QString& dbname, const QString& user, const QString& password,
+                                const QString& cls) {
     net::ServerSettings s;
     s.host = qEnvironmentVariable("PGHOST");
     s.port = qEnvironmentVariable("PGPORT").toInt();
@@ -291,13 +292,12 @@ TableTimes timeClassTable(net::NetClient& teacher, const QString& cls, int times
     TableTimes out;
     QElapsedTimer t;
     bool ready = false;
-    const auto c1 = QObject::connect(
-        &teacher, &net::NetClient::classTableReady,
-        [&](const QString&, const QList<net::ClassTableRow>& rows) {
-            out.roundTripMs.push_back(t.nsecsElapsed() / 1e6);
-            out.rows = rows.size();
-            ready = true;
-        });
+    const auto c1 = QObject::connect(&teacher, &net::NetClient::classTableReady,
+                                     [&](const QString&, const QList<net::ClassTableRow>& rows) {
+                                         out.roundTripMs.push_back(t.nsecsElapsed() / 1e6);
+                                         out.rows = rows.size();
+                                         ready = true;
+                                     });
     const auto c2 = QObject::connect(&teacher, &net::NetClient::classTableFailed,
                                      [](const QString&, const QString& error) {
                                          fail(QStringLiteral("class table: ") + error);
@@ -314,8 +314,7 @@ TableTimes timeClassTable(net::NetClient& teacher, const QString& cls, int times
 }
 
 // The statement of the class table alone, as the superuser: what the server spends on it.
-std::vector<double> timeClassTableStatement(const QString& dbname, const QString& cls,
-                                            int times) {
+std::vector<double> timeClassTableStatement(const QString& dbname, const QString& cls, int times) {
     QSqlDatabase db = superuser(dbname);
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -354,7 +353,8 @@ bool anyFailed = false;
 // Proportional memory of the database's backends, in MiB (root or the server's account).
 double backendsMemoryMiB(const QString& dbname) {
     QSqlQuery q(superuser(dbname));
-    if (!q.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database()")))
+    if (!q.exec(
+            QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database()")))
         fail(q.lastError().text());
     double kib = 0;
     while (q.next()) {
@@ -372,7 +372,7 @@ struct Pupil {
     qint64 submittedNs = -1;
     qint64 storedNs = -1;
     qint64 queuedNs = -1;  // submitDrill returned: the outbox file written
-    bool ready = false;  // the first attempt to connect came to an end
+    bool ready = false;    // the first attempt to connect came to an end
 };
 
 void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
@@ -441,28 +441,30 @@ void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
     {
         QElapsedTimer t;
         bool inFlight = false, again = false;
-        QObject::connect(&teacher, &net::NetClient::drillArrived, [&](const QString& cls) {
-            if (cls != className(0)) return;
-            if (inFlight) {
-                again = true;
-                return;
-            }
-            inFlight = true;
-            t.start();
-            teacher.requestClassTable(cls);
-        });
-        QObject::connect(&teacher, &net::NetClient::classTableReady,
-                         [&](const QString& cls, const QList<net::ClassTableRow>&) {
-                             if (!inFlight) return;
-                             refreshUnderLoad.push_back(t.nsecsElapsed() / 1e6);
-                             inFlight = false;
-                             if (again) {
-                                 again = false;
-                                 inFlight = true;
-                                 t.start();
-                                 teacher.requestClassTable(cls);
-                             }
-                         });
+        const auto onNotice =
+            QObject::connect(&teacher, &net::NetClient::drillArrived, [&](const QString& cls) {
+                if (cls != className(0)) return;
+                if (inFlight) {
+                    again = true;
+                    return;
+                }
+                inFlight = true;
+                t.start();
+                teacher.requestClassTable(cls);
+            });
+        const auto onTable =
+            QObject::connect(&teacher, &net::NetClient::classTableReady,
+                             [&](const QString& cls, const QList<net::ClassTableRow>&) {
+                                 if (!inFlight) return;
+                                 refreshUnderLoad.push_back(t.nsecsElapsed() / 1e6);
+                                 inFlight = false;
+                                 if (again) {
+                                     again = false;
+                                     inFlight = true;
+                                     t.start();
+                                     teacher.requestClassTable(cls);
+                                 }
+                             });
 
         // The minute: each pupil's drill ends at a random moment of it (all at once: a burst).
         // Each pupil's computer writes its own outbox file; a pool of threads stands in for
@@ -483,7 +485,9 @@ void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
         }
         waitFor([&] { return stored + rejected == pupils; }, (spreadSeconds + 300) * 1000);
         waitFor([&] { return !inFlight; }, 10000);
-        QObject::disconnect(&teacher, &net::NetClient::drillArrived, nullptr, nullptr);
+        // Both handlers hold this block's variables.
+        QObject::disconnect(onNotice);
+        QObject::disconnect(onTable);
     }
 
     std::vector<double> latencyMs, outboxMs;
@@ -498,15 +502,15 @@ void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
     const double span = last > first ? (last - first) / 1e9 : 0;
 
     // Counted on the server: what was stored, not what the clients heard.
-    const qlonglong drills = scalar(dbname, QStringLiteral("SELECT count(*) FROM numora.drills"))
-                                 .toLongLong();
+    const qlonglong drills =
+        scalar(dbname, QStringLiteral("SELECT count(*) FROM numora.drills")).toLongLong();
     const qlonglong answers =
         scalar(dbname, QStringLiteral("SELECT count(*) FROM numora.answers")).toLongLong();
-    const qlonglong whole = scalar(dbname, QStringLiteral(
-                                               "SELECT count(*) FROM numora.drills d WHERE "
-                                               "(SELECT count(*) FROM numora.answers a WHERE "
-                                               "a.drill_id = d.id) = d.answered"))
-                                .toLongLong();
+    const qlonglong whole =
+        scalar(dbname, QStringLiteral("SELECT count(*) FROM numora.drills d WHERE "
+                                      "(SELECT count(*) FROM numora.answers a WHERE "
+                                      "a.drill_id = d.id) = d.answered"))
+            .toLongLong();
 
     // A backend hands in its statistics when idle, within 10 s.
     const auto functionStats = [&](const char* column) {
@@ -524,35 +528,37 @@ void runSchool(const Setup& setup, int pupils, int spreadSeconds) {
     const std::vector<double> statement = timeClassTableStatement(dbname, className(0), 20);
 
     std::printf("%d pupils, drills ending %s:\n", pupils,
-                spreadSeconds > 0
-                    ? qPrintable(QStringLiteral("over %1 s").arg(spreadSeconds))
-                    : "all at once");
-    std::printf("  drills played (session, record saved): %.1f s; %d of %d programs connected "
-                "in %.1f s (the rest through their outbox); their backends %.0f MiB\n",
-                playSeconds, online, pupils, startSeconds, memoryMiB);
+                spreadSeconds > 0 ? qPrintable(QStringLiteral("over %1 s").arg(spreadSeconds))
+                                  : "all at once");
+    std::printf(
+        "  drills played (session, record saved): %.1f s; %d of %d programs connected "
+        "in %.1f s (the rest through their outbox); their backends %.0f MiB\n",
+        playSeconds, online, pupils, startSeconds, memoryMiB);
     std::printf("  committed %d of %d in %.1f s from the first submission (%.1f submissions/s)\n",
                 stored, pupils, span, span > 0 ? stored / span : 0.0);
     std::printf("  commit latency: median %.0f ms, 99th percentile %.0f ms, worst %.0f ms\n",
                 percentile(latencyMs, 0.5), percentile(latencyMs, 0.99),
                 percentile(latencyMs, 1.0));
-    std::printf("  of which: the outbox write median %.1f ms; submit_drill on the server mean "
-                "%.1f ms (before its commit)\n",
-                percentile(outboxMs, 0.5), functionMs);
-    std::printf("  on the server: %lld drills, %lld answers, %lld drills whole; lost %lld; "
-                "refused %d\n",
-                drills, answers, whole, pupils - drills, rejected);
+    std::printf(
+        "  of which: the outbox file (a free thread of the pool, the write) median %.1f ms; "
+        "submit_drill on the server mean "
+        "%.1f ms (before its commit)\n",
+        percentile(outboxMs, 0.5), functionMs);
+    std::printf(
+        "  on the server: %lld drills, %lld answers, %lld drills whole; lost %lld; "
+        "refused %d\n",
+        drills, answers, whole, pupils - drills, rejected);
     for (size_t i = 0; i < refusals.size() && i < 3; ++i)
         std::printf("    refused: %s\n", qPrintable(refusals[i]));
-    std::printf("  teacher's table of %s (%lld rows): during the minute median %.0f ms, worst "
-                "%.0f ms (%zu refreshes); afterwards round trip median %.1f ms, the statement "
-                "alone %.1f ms\n",
-                qPrintable(className(0)), static_cast<long long>(table.rows),
-                percentile(refreshUnderLoad, 0.5), percentile(refreshUnderLoad, 1.0),
-                refreshUnderLoad.size(), percentile(table.roundTripMs, 0.5),
-                percentile(statement, 0.5));
+    std::printf(
+        "  teacher's table of %s (%lld rows): during the minute median %.0f ms, worst "
+        "%.0f ms (%zu refreshes); afterwards round trip median %.1f ms, the statement "
+        "alone %.1f ms\n",
+        qPrintable(className(0)), static_cast<long long>(table.rows),
+        percentile(refreshUnderLoad, 0.5), percentile(refreshUnderLoad, 1.0),
+        refreshUnderLoad.size(), percentile(table.roundTripMs, 0.5), percentile(statement, 0.5));
     std::fflush(stdout);
-    if (stored != pupils || drills != pupils || whole != pupils)
-    {
+    if (stored != pupils || drills != pupils || whole != pupils) {
         std::printf("  FAILED: not every drill was committed whole\n");
         anyFailed = true;
     }
@@ -588,10 +594,11 @@ void runYear(const Setup& setup, int pupils, int history) {
     const std::vector<double> statement = timeClassTableStatement(dbname, className(0), 20);
     std::printf("a school year (%d drills for each of %d pupils, filled in %.1f s):\n", history,
                 pupils, t.nsecsElapsed() / 1e9);
-    std::printf("  teacher's table of a class of 50 (%lld rows): round trip median %.0f ms, "
-                "worst %.0f ms; the statement alone median %.0f ms\n",
-                static_cast<long long>(table.rows), percentile(table.roundTripMs, 0.5),
-                percentile(table.roundTripMs, 1.0), percentile(statement, 0.5));
+    std::printf(
+        "  teacher's table of the first class (%lld rows): round trip median %.0f ms, "
+        "worst %.0f ms; the statement alone median %.0f ms\n",
+        static_cast<long long>(table.rows), percentile(table.roundTripMs, 0.5),
+        percentile(table.roundTripMs, 1.0), percentile(statement, 0.5));
     std::fflush(stdout);
 }
 
@@ -604,7 +611,8 @@ QString setting(const char* name) {
 QString randomPassword() {
     QString s;
     for (int i = 0; i < 24; ++i)
-        s += QLatin1Char("abcdefghijkmnpqrstuvwxyz23456789"[QRandomGenerator::global()->bounded(32)]);
+        s += QLatin1Char(
+            "abcdefghijkmnpqrstuvwxyz23456789"[QRandomGenerator::global()->bounded(32)]);
     return s;
 }
 
@@ -628,8 +636,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("PGPORT")) fail(QStringLiteral("run it in pg_server.sh"));
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/numora-bench-server-XXXXXX"));
     if (!work.isValid()) fail(QStringLiteral("no temporary folder"));
-    const Setup setup{parser.value(QStringLiteral("admin")), parser.value(QStringLiteral("sql-dir")),
-                      randomPassword(), randomPassword(), work.path()};
+    const Setup setup{parser.value(QStringLiteral("admin")),
+                      parser.value(QStringLiteral("sql-dir")), randomPassword(), randomPassword(),
+                      work.path()};
     std::vector<int> sizes;
     for (const QString& n : parser.value(QStringLiteral("pupils")).split(u','))
         sizes.push_back(n.toInt());
@@ -643,17 +652,17 @@ int main(int argc, char** argv) {
         if (!parser.isSet(QStringLiteral("no-burst"))) runSchool(setup, n, 0);
     }
     const int history = parser.value(QStringLiteral("history")).toInt();
-    if (history > 0) runYear(setup, std::min(*std::max_element(sizes.begin(), sizes.end()), 2000),
-                             history);
-    std::printf("\n| pupils | drills ending | all committed after | submissions/s | commit latency "
-                "median | 99th percentile | lost | teacher's table of the class |\n"
-                "|---|---|---|---|---|---|---|---|\n");
+    if (history > 0)
+        runYear(setup, std::min(*std::max_element(sizes.begin(), sizes.end()), 2000), history);
+    std::printf(
+        "\n| pupils | drills ending | all committed after | submissions/s | commit latency "
+        "median | 99th percentile | lost | teacher's table of the class |\n"
+        "|---|---|---|---|---|---|---|---|\n");
     for (const Summary& r : summaries)
-        std::printf("| %d | %s | %.1f s | %.1f | %.0f ms | %.0f ms | %lld | %.0f ms |\n", r.pupils,
-                    r.spreadSeconds > 0
-                        ? qPrintable(QStringLiteral("over %1 s").arg(r.spreadSeconds))
-                        : "at once",
-                    r.span, r.span > 0 ? r.stored / r.span : 0.0, r.median, r.p99, r.lost,
-                    r.tableMs);
+        std::printf(
+            "| %d | %s | %.1f s | %.1f | %.0f ms | %.0f ms | %lld | %.0f ms |\n", r.pupils,
+            r.spreadSeconds > 0 ? qPrintable(QStringLiteral("over %1 s").arg(r.spreadSeconds))
+                                : "at once",
+            r.span, r.span > 0 ? r.stored / r.span : 0.0, r.median, r.p99, r.lost, r.tableMs);
     return anyFailed ? 1 : 0;
 }
