@@ -73,3 +73,18 @@ printf '| peak memory of a 200 MB bank | %s |\n' "$(echo "$memory" | tr '\n' ' '
 printf '| answer step to its sound at the sink (50 answers, PulseAudio null sink) | %s |\n' "$(echo "$latency" | tr '\n' ' ')"
 printf '| idle memory of the program | %s MiB resident |\n' "$(awk -v k="$rss_kib" 'BEGIN { printf "%.1f", k / 1024 }')"
 printf '\n(%s cores, %s)\n' "$(nproc)" "$(date -u +%Y-%m-%d)"
+
+# The network edition: 40, 400 and 2,000 pupils submitting drills to a PostgreSQL server of
+# its own, with a stock server's durable settings (nothing turned off to win) and room for
+# every pupil's computer's connection. NUMORA_BENCH_PUPILS changes the list of sizes.
+printf '\n## Network edition: submitting drills\n\n'
+status=0
+bash "$root/tests/server/pg_server.sh" run --durable --max-connections 2100 \
+  "$bin/bench/bench_server_submit" --admin "$bin/admin/numora-admin" --sql-dir "$root/server/sql" \
+  --pupils "${NUMORA_BENCH_PUPILS:-40,400,2000}" || status=$?
+if [ "$status" = 77 ]; then
+  echo "skipped: PostgreSQL 15 is not installed (scripts/install-deps.sh installs it)"
+elif [ "$status" != 0 ]; then
+  echo "FAILED: the submission benchmark ended with status $status"
+  exit "$status"
+fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL 15 server for the server tests.
 #
-#   pg_server.sh run COMMAND [ARG...]   start a server in a temporary folder, run COMMAND
+#   pg_server.sh run [--durable] [--max-connections N] COMMAND [ARG...]
+#                                        start a server in a temporary folder, run COMMAND
 #                                        against it, stop the server, remove the folder
 #   pg_server.sh stop|start             stop or start that server again (for COMMAND, which
 #                                        finds this script in NUMORA_TEST_PG_SCRIPT)
@@ -10,6 +11,10 @@
 # connection (so a wrong password is refused as on a school's server). Run as root, it runs as
 # the unprivileged account nobody, as PostgreSQL refuses to run as root. COMMAND gets PGHOST,
 # PGPORT, PGUSER, PGPASSWORD and PGDATABASE for the server's superuser.
+# The tests' server skips flushing to disk, which a test never needs; --durable keeps a stock
+# server's settings (fsync, synchronous_commit and full_page_writes on, 128 MB of shared
+# buffers), as a benchmark must measure what a school would see. --max-connections sets
+# max_connections (60 unless given).
 # Exit code 77 (a skipped test) when PostgreSQL 15 is not installed.
 set -euo pipefail
 
@@ -54,6 +59,19 @@ case "${1:-}" in
     ;;
 esac
 
+durable=
+max_connections=60
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --durable) durable=1; shift ;;
+    --max-connections)
+      [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || { echo "--max-connections needs a number" >&2; exit 2; }
+      max_connections=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: $0 run [--durable] [--max-connections N] COMMAND [ARG...]" >&2; exit 2; }
+
 if [ ! -x "$bindir/initdb" ] || [ ! -x "$bindir/pg_ctl" ]; then
   echo "skipped: PostgreSQL 15 is not installed ($bindir/initdb); scripts/install-deps.sh installs it"
   exit 77
@@ -80,12 +98,16 @@ rm -f "$dir/data.pw"
 cat >>"$dir/data/postgresql.conf" <<EOF
 listen_addresses = '127.0.0.1'
 unix_socket_directories = '$dir/socket'
+max_connections = $max_connections
+EOF
+if [ -z "$durable" ]; then
+  cat >>"$dir/data/postgresql.conf" <<EOF
 fsync = off
 synchronous_commit = off
 full_page_writes = off
-max_connections = 60
 shared_buffers = 32MB
 EOF
+fi
 # Only TCP from this machine, with a password.
 cat >"$dir/data/pg_hba.conf" <<EOF
 host all all 127.0.0.1/32 scram-sha-256
