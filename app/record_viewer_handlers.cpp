@@ -2,7 +2,8 @@
 // beside the record, the progress chart of its folder and the export of the class table.
 #include <QFileInfo>
 
-#include "app/progress_chart.h"
+#include "app/chart_module.h"
+#include "app/module_loader.h"
 #include "app/tform1.h"
 #include "drill/drill_session.h"
 #include "files/record_stats.h"
@@ -48,10 +49,13 @@ void TForm1::FlatButton18Click() {
     const QString shown = OpenDialog1.fileName;
     const QList<ChartPoint> points = chartPoints(QFileInfo(shown).path());
     if (!ProgressChart1) {
-        ProgressChart1 = new ProgressChart(FlatPanel3);
+        // Loaded here, not at start: most runs never show the chart.
+        m_chartModule = &loadModule<ChartModule>(QFileInfo(m_services.programFile).absolutePath(),
+                                                 kChartModuleFile);
+        ProgressChart1 = m_chartModule->newChart(FlatPanel3);
         ProgressChart1->setGeometry(FlatMemo2->geometry());
     }
-    ProgressChart1->setPoints(points, shown);
+    m_chartModule->setPoints(ProgressChart1, points, shown);
     FlatMemo2->hide();
     ProgressChart1->show();
     FlatButton18->setText(u("训练过程"));

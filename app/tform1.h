@@ -22,12 +22,12 @@ class BevelPanel;
 class DrillSession;
 class DrillView;
 class ByteLabel;
+class ChartModule;
 class FlatGroupBox;
 class FlatPanel;
 class FramedImage;
 class HintStatusBar;
 class HintTracker;
-class ProgressChart;
 class RecordMemo;
 class RowListModel;
 class Sound;
@@ -169,7 +169,7 @@ class TForm1 : public QWidget {
     QPlainTextEdit* FlatMemo2 = nullptr;
     XpButton* FlatButton18 = nullptr;
     XpButton* FlatButton19 = nullptr;
-    ProgressChart* ProgressChart1 = nullptr;  // built when first asked for, in FlatMemo2's place
+    QWidget* ProgressChart1 = nullptr;  // built when first asked for, in FlatMemo2's place
 
     // ---- editor screen ----
     FlatPanel* FlatPanel4 = nullptr;
@@ -236,6 +236,8 @@ class TForm1 : public QWidget {
     bool m_editorListsChanging = false;  // the editor itself is changing its lists
     bool m_hiddenScreensBuilt = false;
     bool m_ending = false;  // endProgram ran
+    // The chart's module, loaded with ProgressChart1.
+    ChartModule* m_chartModule = nullptr;
 };
 
 // Typing into a drop-down box selects the row whose text it matches exactly, or none; the
