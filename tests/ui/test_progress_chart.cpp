@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QValueAxis>
+#include <QtPlugin>
 
 #include "app/chart_module.h"
 #include "app/module_loader.h"
@@ -27,6 +28,15 @@
 // The chart is linked into the tests, so they look inside it; the window's loader finds it
 // before looking for the module file.
 Q_IMPORT_PLUGIN(ChartPlugin)
+
+namespace numora::test {
+// Any interface no module of this program implements.
+class OtherModule {
+  public:
+    virtual ~OtherModule() = default;
+};
+}  // namespace numora::test
+Q_DECLARE_INTERFACE(numora::test::OtherModule, "example.numora.test.OtherModule/1")
 
 namespace numora::test {
 namespace {
@@ -374,20 +384,6 @@ TEST_F(ProgressChartTest, FailedExportReportsAndLeavesNothingHalfWritten) {
 }
 
 // ---------------------------------------------------------------- the module file
-
-// Any interface no module of this program implements.
-class OtherModule {
-  public:
-    virtual ~OtherModule() = default;
-};
-
-}  // namespace
-}  // namespace numora::test
-
-Q_DECLARE_INTERFACE(numora::test::OtherModule, "example.numora.test.OtherModule/1")
-
-namespace numora::test {
-namespace {
 
 // The module the program loads at the first press of the chart button, as built beside it.
 TEST(ChartModuleFile, BuildsAndFillsTheChart) {
