@@ -8,9 +8,9 @@
 
 namespace numora {
 
-// What the program asks of the sound module: the PulseAudio client library and the fifteen
-// libraries behind it (the codecs of libsndfile, systemd's, libgcrypt) are loaded with the
-// first sound, not at start.
+// What the program asks of the sound module: PulseAudio's client library and the eleven
+// libraries behind it (libsndfile and its codecs among them) are loaded with the first
+// sound, not at start.
 class SoundModule {
   public:
     virtual ~SoundModule() = default;
