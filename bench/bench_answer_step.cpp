@@ -128,29 +128,33 @@ int main(int argc, char** argv) {
         const long double expected = form.session().state().ExpectedAnswer;
         form.FlatEdit2->setText(formatNumber(step++ % 2 == 0 ? expected : expected + 1));
     };
-    bench::passes(
-        benchmark::RegisterBenchmark("step handler",
-                                     [&](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             answer();
-                                             const auto t0 = std::chrono::steady_clock::now();
-                                             form.guarded([&form] { form.FlatButton5Click(); });
-                                             state.SetIterationTime(microsSince(t0) / 1e6);
-                                             QCoreApplication::processEvents();
-                                         }
-                                     })
-            ->UseManualTime(),
-        kSteps, benchmark::kMicrosecond);
-    bench::passes(
-        benchmark::RegisterBenchmark("step with event handling",
-                                     [&](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             answer();
-                                             form.guarded([&form] { form.FlatButton5Click(); });
-                                             QCoreApplication::processEvents();
-                                         }
-                                     }),
-        kSteps, benchmark::kMicrosecond);
+    // Only the step is timed, not the typing before it nor (in the first) the events after.
+    const auto handlerOnly = [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            answer();
+            state.ResumeTiming();
+            const auto t0 = std::chrono::steady_clock::now();
+            form.guarded([&form] { form.FlatButton5Click(); });
+            state.SetIterationTime(microsSince(t0) / 1e6);
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    };
+    const auto withEvents = [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            answer();
+            state.ResumeTiming();
+            form.guarded([&form] { form.FlatButton5Click(); });
+            QCoreApplication::processEvents();
+        }
+    };
+    bench::passes(benchmark::RegisterBenchmark("step handler", handlerOnly)->UseManualTime(),
+                  kSteps, benchmark::kMicrosecond);
+    bench::passes(benchmark::RegisterBenchmark("step with event handling", withEvents), kSteps,
+                  benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
