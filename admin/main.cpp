@@ -19,12 +19,14 @@
 
 #include "admin/admin_connection.h"
 #include "admin/schema_setup.h"
-#include "files/text_rows.h"
+#include "base/app_error.h"
+#include "files/file_writer.h"
+#include "files/regular_file.h"
+#include "files/rows.h"
 #include "net/class_table_csv.h"
 #include "net/roster_csv.h"
 #include "net/scram.h"
 #include "net/server_calls.h"
-#include "platform/app_error.h"
 
 using namespace numora;
 

@@ -8,9 +8,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "files/text_rows.h"
+#include "base/app_error.h"
+#include "files/file_writer.h"
+#include "files/regular_file.h"
+#include "files/rows.h"
 #include "net/server_calls.h"
-#include "platform/app_error.h"
 
 namespace numora::admin {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/sound_module.h"
 #include "app/startup.h"
 #include "app/tform1.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
-#include "platform/sound.h"
 #include "platform/web_link.h"
 
 namespace {
@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     numora::installFontSubstitutions();
 
     numora::QtDialogs dialogs;
-    numora::PulseSound sound;
+    // The sound output comes with the first sound, from beside the program file.
+    numora::ModuleSound sound(QCoreApplication::applicationDirPath());
     numora::DesktopUrlOpener urls;
     numora::TForm1Services services;
     services.dialogs = &dialogs;

@@ -2,15 +2,16 @@
 // beside the record, the progress chart of its folder and the export of the class table.
 #include <QFileInfo>
 
-#include "app/progress_chart.h"
+#include "app/chart_module.h"
+#include "app/module_loader.h"
 #include "app/tform1.h"
 #include "base/app_error.h"
 #include "base/text.h"
 #include "drill/drill_session.h"
+#include "drill/pupils.h"
 #include "files/file_writer.h"
 #include "files/regular_file.h"
 #include "files/rows.h"
-#include "drill/pupils.h"
 #include "files/viewer_text.h"
 #include "tools/record_figures.h"
 #include "tools/record_viewer.h"
@@ -50,10 +51,13 @@ void TForm1::FlatButton18Click() {
     const QString shown = OpenDialog1.fileName;
     const QList<ChartPoint> points = chartPoints(QFileInfo(shown).path());
     if (!ProgressChart1) {
-        ProgressChart1 = new ProgressChart(ui.FlatPanel3);
+        // Loaded here, not at start: most runs never show the chart.
+        m_chartModule = &loadModule<ChartModule>(QFileInfo(m_services.programFile).absolutePath(),
+                                                 kChartModuleFile);
+        ProgressChart1 = m_chartModule->newChart(ui.FlatPanel3);
         ProgressChart1->setGeometry(query.FlatMemo2->geometry());
     }
-    ProgressChart1->setPoints(points, shown);
+    m_chartModule->setPoints(ProgressChart1, points, shown);
     query.FlatMemo2->hide();
     ProgressChart1->show();
     query.FlatButton18->setText(u("训练过程"));

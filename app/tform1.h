@@ -27,8 +27,8 @@ namespace numora {
 
 class DrillSession;
 class DrillView;
+class ChartModule;
 class HintTracker;
-class ProgressChart;
 class Sound;
 class UrlOpener;
 class WindowFrame;
@@ -115,7 +115,7 @@ class TForm1 : public QWidget {
 
     // ---- what the forms cannot hold ----
     Sound* MediaPlayer1 = nullptr;
-    ProgressChart* ProgressChart1 = nullptr;  // built when first asked for, in FlatMemo2's place
+    QWidget* ProgressChart1 = nullptr;  // built when first asked for, in FlatMemo2's place
     QTimer Timer1;
     OpenDialogState OpenDialog1;
 
@@ -171,6 +171,8 @@ class TForm1 : public QWidget {
     bool m_hiddenScreensBuilt = false;
     bool m_ending = false;  // endProgram ran
     PupilChoice m_pupils;   // who drills in this run
+    // The chart's module, loaded with ProgressChart1.
+    ChartModule* m_chartModule = nullptr;
 };
 
 // Typing into a drop-down box selects the row whose text it matches exactly, or none; the

@@ -1,22 +1,21 @@
 // Time per answer step with a large bank: the main window offscreen, a 100,000-row bank in
 // a temporary program folder, the real sound output on generated wave files. Logs in to a
-// fixed-count drill, presses start, then times 2,000 answer steps (half right, half wrong).
-// Prints the median and the worst time per step, once for the handler alone and once with
-// the event processing (painting) that follows each step. With --silent a sound that does
+// fixed-count drill, presses start, then times answer steps (half right, half wrong): the
+// median and the worst step, 2,000 of them for the handler alone and 2,000 with the event
+// processing (painting) that follows each step. With --silent a sound that does
 // nothing replaces the real one, to show what the sound costs.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <vector>
 
 #include "app/tform1.h"
 #include "base/convert.h"
 #include "bench/bench_dialogs.h"
+#include "bench/gbench.h"
 #include "drill/drill_session.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -78,19 +77,6 @@ void prepareProgramFolder(const QDir& dir) {
             qFatal("cannot write the sounds");
 }
 
-struct Figures {
-    double median;
-    double worst;
-    size_t worstStep;  // counted from 1
-};
-
-Figures figures(const std::vector<double>& micros) {
-    std::vector<double> sorted = micros;
-    std::sort(sorted.begin(), sorted.end());
-    const auto worst = std::max_element(micros.begin(), micros.end());
-    return {sorted[sorted.size() / 2], *worst, static_cast<size_t>(worst - micros.begin()) + 1};
-}
-
 double microsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -98,6 +84,7 @@ double microsSince(std::chrono::steady_clock::time_point t0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     installFontSubstitutions();
@@ -107,7 +94,7 @@ int main(int argc, char** argv) {
     prepareProgramFolder(QDir(tmp.path()));
 
     BenchDialogs dialogs;
-    dialogs.amount = QString::number(kSteps + 10);
+    dialogs.amount = QString::number(2 * kSteps + 10);
     const bool silent = QCoreApplication::arguments().contains(QStringLiteral("--silent"));
     PulseSound pulseSound;
     SilentSound silentSound;
@@ -136,36 +123,52 @@ int main(int argc, char** argv) {
     if (form.session().questions().count() != kBankRows || !form.Timer1.isActive())
         qFatal("the drill did not start");
 
-    std::vector<double> handler, withEvents;
-    handler.reserve(kSteps);
-    withEvents.reserve(kSteps);
-    for (int i = 0; i < kSteps; ++i) {
+    int step = 0;
+    const auto answer = [&form, &step] {
         const long double expected = form.session().state().ExpectedAnswer;
-        form.training.FlatEdit2->setText(formatNumber(i % 2 == 0 ? expected : expected + 1));
-        const auto t0 = std::chrono::steady_clock::now();
-        form.guarded([&form] { form.FlatButton5Click(); });
-        handler.push_back(microsSince(t0));
-        QCoreApplication::processEvents();
-        withEvents.push_back(microsSince(t0));
-    }
+        form.training.FlatEdit2->setText(formatNumber(step++ % 2 == 0 ? expected : expected + 1));
+    };
+    // Only the step is timed, not the typing before it nor (in the first) the events after.
+    const auto handlerOnly = [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            answer();
+            state.ResumeTiming();
+            const auto t0 = std::chrono::steady_clock::now();
+            form.guarded([&form] { form.FlatButton5Click(); });
+            state.SetIterationTime(microsSince(t0) / 1e6);
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    };
+    const auto withEvents = [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            answer();
+            state.ResumeTiming();
+            form.guarded([&form] { form.FlatButton5Click(); });
+            QCoreApplication::processEvents();
+        }
+    };
+    bench::passes(benchmark::RegisterBenchmark("step handler", handlerOnly)->UseManualTime(),
+                  kSteps, benchmark::kMicrosecond);
+    bench::passes(benchmark::RegisterBenchmark("step with event handling", withEvents), kSteps,
+                  benchmark::kMicrosecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
 
     const DrillState& s = form.session().state();
-    if (s.CountDone != kSteps || s.CountCorrect != kSteps / 2 || !dialogs.errors.isEmpty()) {
+    if (s.CountDone != step || s.CountCorrect != (step + 1) / 2 || !dialogs.errors.isEmpty()) {
         std::fprintf(stderr, "unexpected drill state: %d answered, %d right, %lld errors%s%s\n",
                      s.CountDone, s.CountCorrect, static_cast<long long>(dialogs.errors.size()),
                      dialogs.errors.isEmpty() ? "" : ", first: ",
                      dialogs.errors.isEmpty() ? "" : dialogs.errors.first().toUtf8().constData());
         return 1;
     }
-    const Figures h = figures(handler);
-    const Figures e = figures(withEvents);
     std::printf("sound:                    %s\n", silent ? "silent" : "PulseAudio output");
     std::printf("bank rows:                %d\n", kBankRows);
     std::printf("log-in with bank load:    %.0f us\n", loginMicros);
-    std::printf("answer steps:             %d (%d right)\n", kSteps, s.CountCorrect);
-    std::printf("step handler:             median %.1f us, worst %.1f us (step %zu)\n", h.median,
-                h.worst, h.worstStep);
-    std::printf("step with event handling: median %.1f us, worst %.1f us (step %zu)\n", e.median,
-                e.worst, e.worstStep);
+    std::printf("answer steps:             %d (%d right)\n", step, s.CountCorrect);
     return 0;
 }

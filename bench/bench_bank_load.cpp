@@ -1,21 +1,20 @@
 // How long loadBank takes on a very large bank, and how much memory the two lists need.
 //
 // Writes a bank of 1,000,000 questions and answers into a temporary program folder, loads it
-// into two RowLists several times and prints the median and worst load time and the peak
-// resident memory above the level before the first load.
+// into two RowLists several times (the median and worst load) and prints the peak resident
+// memory above the level before the first load.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/app_error.h"
+#include "bench/gbench.h"
 #include "files/question_bank.h"
 
 namespace {
@@ -69,7 +68,8 @@ bool writeBank(const QString& questionPath, const QString& answerPath) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid() || !QDir(dir.path()).mkdir(QStringLiteral("data"))) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
@@ -89,38 +89,36 @@ int main() {
     const bool peakReset = resetPeak();
     const long baseline = statusKb(peakReset ? "VmHWM" : "VmRSS");
 
-    std::vector<double> ms;
     numora::RowList questions;
     numora::RowList answers;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        try {
-            numora::loadBank(base, kRange, questions, answers);
-        } catch (const numora::AppError& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return 1;
-        }
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-        if (questions.count() != kRows || answers.count() != kRows) {
-            std::fprintf(stderr, "loaded %lld questions and %lld answers\n",
-                         static_cast<long long>(questions.count()),
-                         static_cast<long long>(answers.count()));
-            return 1;
-        }
-    }
+    bool failed = false;
+    const QByteArray name = QStringLiteral("loadBank, %1 question rows + %1 answer rows, %2 MiB")
+                                .arg(kRows)
+                                .arg(megabytes, 0, 'f', 1)
+                                .toUtf8();
+    bench::passes(benchmark::RegisterBenchmark(
+                      name.constData(),
+                      [&](benchmark::State& state) {
+                          for (auto _ : state) {
+                              try {
+                                  numora::loadBank(base, kRange, questions, answers);
+                              } catch (const numora::AppError& e) {
+                                  state.SkipWithError(e.what());
+                                  failed = true;
+                              }
+                          }
+                          if (questions.count() != kRows || answers.count() != kRows) {
+                              state.SkipWithError("the bank did not load whole");
+                              failed = true;
+                          }
+                      }),
+                  kRuns);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (failed) return 1;
     const long peak = statusKb("VmHWM");
     const long heldRss = statusKb("VmRSS");
 
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    std::printf("bank: %d question rows + %d answer rows, %.1f MiB on disk\n", kRows, kRows,
-                megabytes);
-    std::printf("loadBank x%d: median %.1f ms, worst %.1f ms (runs:", kRuns,
-                sorted[sorted.size() / 2], sorted.back());
-    for (double t : ms) std::printf(" %.1f", t);
-    std::printf(")\n");
     std::printf("peak memory above baseline: %.1f MiB (VmHWM %ld kB, baseline %s %ld kB%s)\n",
                 (peak - baseline) / 1024.0, peak, peakReset ? "VmHWM" : "VmRSS", baseline,
                 peakReset ? "" : ", peak could not be reset");

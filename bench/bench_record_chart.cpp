@@ -1,40 +1,46 @@
 // Reads the chart's points of a folder of 1,000 records, as the progress chart does when it
-// opens, and prints the median and worst time of several reads; then the same with the
-// chart filled and drawn, as a press of the chart button does.
+// opens; then the same with the chart filled and drawn, as a press of the chart button does.
+// The median and worst of several passes of each.
 #include <QApplication>
 #include <QPixmap>
 
 #include "app/progress_chart.h"
+#include "bench/gbench.h"
 #include "record_folder.h"
 #include "tools/record_figures.h"
 
 int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!bench::fillRecordFolder(dir.path(), bench::shippedData(argc, argv), 1000, 100)) return 1;
     const QString job = dir.path() + QStringLiteral("/job");
-    bench::Times times;
-    qsizetype points = 0;
-    for (int run = 0; run < 15; ++run) {
-        bench::Stopwatch w;
-        points = numora::chartPoints(job).size();
-        times.add(w);
-    }
-    const QByteArray extra = QStringLiteral(", %1 points").arg(points).toUtf8();
-    bench::printTimes("chart of a folder of 1,000 records", times, extra.constData());
+    bench::passes(benchmark::RegisterBenchmark("chart of a folder of 1,000 records",
+                                               [&](benchmark::State& state) {
+                                                   for (auto _ : state) {
+                                                       const qsizetype points =
+                                                           numora::chartPoints(job).size();
+                                                       state.counters["points"] = double(points);
+                                                   }
+                                               }),
+                  15);
 
     numora::ProgressChart chart;
     chart.resize(329, 297);
-    bench::Times drawn;
-    for (int run = 0; run < 15; ++run) {
-        bench::Stopwatch w;
-        const QList<numora::ChartPoint> read = numora::chartPoints(job);
-        chart.setPoints(read, read.isEmpty() ? QString() : read.last().path);
-        const QPixmap shot = chart.grab();
-        drawn.add(w);
-        if (shot.isNull()) return 1;
-    }
-    bench::printTimes("the same read, shown and drawn in the chart", drawn, extra.constData());
+    bench::passes(benchmark::RegisterBenchmark(
+                      "the same read, shown and drawn in the chart",
+                      [&](benchmark::State& state) {
+                          for (auto _ : state) {
+                              const QList<numora::ChartPoint> read = numora::chartPoints(job);
+                              chart.setPoints(read, read.isEmpty() ? QString() : read.last().path);
+                              const QPixmap shot = chart.grab();
+                              if (shot.isNull()) state.SkipWithError("the chart drew nothing");
+                              state.counters["points"] = double(read.size());
+                          }
+                      }),
+                  15);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

@@ -1,17 +1,17 @@
-// Saves a 10,000-line training record (the way the ending writes it) and prints the median
-// and worst time of several saves.
+// Saves a 10,000-line training record (the way the ending writes it); the median and worst
+// of several saves.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cstdio>
-#include <vector>
 
 #include "base/gbk.h"
+#include "bench/gbench.h"
 #include "files/file_writer.h"
+#include "files/regular_file.h"
+#include "files/rows.h"
 #include "files/training_record.h"
 
 int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     numora::Rows lines;
@@ -21,17 +21,16 @@ int main(int argc, char** argv) {
         lines.append(line);
 
     const QString path = dir.filePath(QStringLiteral("2026-12-17-第1次.xl"));
-    std::vector<double> ms;
-    for (int run = 0; run < 21; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        numora::writeRowsFile(path, lines);
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf(
-        "record save (10,003 lines, %lld bytes): median %.3f ms, worst %.3f ms over %zu saves\n",
-        static_cast<long long>(numora::joinRows(lines).size()), ms[ms.size() / 2], ms.back(),
-        ms.size());
+    const QByteArray name = QStringLiteral("record save (10,003 lines, %1 bytes)")
+                                .arg(numora::joinRows(lines).size())
+                                .toUtf8();
+    bench::passes(benchmark::RegisterBenchmark(name.constData(),
+                                               [&](benchmark::State& state) {
+                                                   for (auto _ : state)
+                                                       numora::writeRowsFile(path, lines);
+                                               }),
+                  21);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

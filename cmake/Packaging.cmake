@@ -29,10 +29,17 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(NUMORA_FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 install(TARGETS Train RUNTIME DESTINATION lib/numora)
+# The modules beside the program, which loads them from its own folder. dpkg-shlibdeps reads
+# every ELF file of the package, so the modules' Qt Charts and PulseAudio are in Depends
+# although the program does not link them.
+install(TARGETS numora_chart numora_sound LIBRARY DESTINATION lib/numora
+        PERMISSIONS ${NUMORA_FILE_PERMISSIONS})
 # Stripped as Debian's own packages are (dh_strip): CPack's plain strip keeps .comment.
-install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-  --remove-section=.note --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/numora/Train\"
-  COMMAND_ERROR_IS_FATAL ANY)")
+foreach(file Train libnumora_chart.so libnumora_sound.so)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+    --remove-section=.note --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/numora/${file}\"
+    COMMAND_ERROR_IS_FATAL ANY)")
+endforeach()
 install(DIRECTORY sound/ DESTINATION lib/numora/sound
         FILE_PERMISSIONS ${NUMORA_FILE_PERMISSIONS} FILES_MATCHING PATTERN "*.wav")
 install(DIRECTORY data/ DESTINATION share/numora/data

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "files/record_stats.h"
+#include "tools/record_figures.h"
 
 namespace numora::net {
 

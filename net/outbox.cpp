@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "files/text_rows.h"
-#include "platform/app_error.h"
+#include "base/app_error.h"
+#include "files/file_writer.h"
+#include "files/regular_file.h"
+#include "files/rows.h"
 
 namespace numora::net {
 

@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QStringDecoder>
 
-#include "files/text_rows.h"
-#include "platform/app_error.h"
+#include "base/app_error.h"
+#include "files/file_writer.h"
+#include "files/regular_file.h"
+#include "files/rows.h"
 
 namespace numora::net {
 

@@ -50,12 +50,20 @@ kill "$pid"; wait "$pid" 2>/dev/null || true
 
 QT_QPA_PLATFORM=offscreen
 export QT_QPA_PLATFORM
-bank=$("$bin/bench/bench_bank_load" 2>/dev/null | tail -n 3)
-step=$("$bin/bench/bench_answer_step" 2>/dev/null | tail -n 3)
+# A micro-benchmark on Google Benchmark: its median and worst pass per benchmark, from its
+# JSON report; what the program prints itself is left in $work/printed.
+gbench() {  # gbench PROGRAM [ARGUMENTS...]
+  "$@" --benchmark_out="$work/gbench.json" --benchmark_out_format=json >"$work/printed" 2>/dev/null
+  python3 "$root/bench/gbench_summary.py" "$work/gbench.json"
+}
+bank="$(gbench "$bin/bench/bench_bank_load")
+$(tail -n 2 "$work/printed")"
+step="$(gbench "$bin/bench/bench_answer_step")
+$(grep '^log-in' "$work/printed")"
 editor=$("$bin/bench/bench_editor_open" 2>/dev/null | tail -n 3)
-record=$("$bin/bench/bench_record_save" 2>/dev/null | tail -n 3)
-review=$("$bin/bench/bench_review_set" "$bin/Train/data" 2>/dev/null | head -n 1)
-chart=$("$bin/bench/bench_record_chart" "$bin/Train/data" 2>/dev/null | tail -n 2 | paste -sd ";" | sed "s/;/; /")
+record=$(gbench "$bin/bench/bench_record_save")
+review=$(gbench "$bin/bench/bench_review_set" "$bin/Train/data" | head -n 1)
+chart=$(gbench "$bin/bench/bench_record_chart" "$bin/Train/data" | paste -sd ";" | sed "s/;/; /")
 memory=$("$bin/bench/bench_bank_memory" 2>/dev/null | tail -n 3)
 # Starts its own PulseAudio server with a null sink and records its monitor.
 latency=$("$bin/bench/bench_sound_latency" 2>/dev/null | tail -n 2)

@@ -23,7 +23,8 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUMORA_PACKAGING=ON \
   -DNUMORA_BUILD_TESTS=OFF -DNUMORA_BUILD_BENCH=OFF "${launcher[@]}" \
-  "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" >/dev/null
+  "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" \
+  "-DCMAKE_MODULE_LINKER_FLAGS=$ldflags" >/dev/null
 cmake --build "$out" --parallel "$(nproc)"
 rm -f "$out"/numora_*.deb
 (cd "$out" && cpack -G DEB >/dev/null)

@@ -7,9 +7,9 @@
 #include <QAbstractTableModel>
 #include <QList>
 
-#include "files/record_stats.h"
 #include "net/class_table_csv.h"
 #include "net/server_calls.h"
+#include "tools/record_figures.h"
 
 namespace numora::teacher {
 

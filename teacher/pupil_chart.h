@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "files/record_stats.h"
+#include "tools/record_figures.h"
 
 class QWidget;
 

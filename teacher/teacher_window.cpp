@@ -11,10 +11,12 @@
 #include <QStatusBar>
 #include <QTime>
 
-#include "files/text_rows.h"
+#include "base/app_error.h"
+#include "files/file_writer.h"
+#include "files/regular_file.h"
+#include "files/rows.h"
 #include "net/class_table_csv.h"
 #include "net/roster_csv.h"
-#include "platform/app_error.h"
 #include "platform/dialogs.h"
 #include "platform/png_image.h"
 #include "teacher/pupil_chart.h"

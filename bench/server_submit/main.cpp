@@ -33,13 +33,13 @@
 #include <memory>
 #include <vector>
 
+#include "base/convert.h"
+#include "base/gbk.h"
 #include "drill/drill_session.h"
 #include "drill/drill_view.h"
 #include "files/question_bank.h"
 #include "net/net_client.h"
 #include "net/server_calls.h"
-#include "platform/convert.h"
-#include "platform/gbk.h"
 
 namespace {
 

@@ -77,6 +77,8 @@ fi
 app="$work/app"
 mkdir -p "$app/data" "$app/job" "$app/sound"
 cp "$train" "$app/Train"
+# The modules the program loads from its own folder when first used.
+cp "$(dirname "$train")"/libnumora_*.so "$app/"
 python3 "$check_py" fixture "$app/data" || { fail "fixture banks written"; exit 1; }
 sound_src="$(dirname "$train")/sound"
 if ls "$sound_src"/*.wav >/dev/null 2>&1; then
@@ -312,8 +314,13 @@ drill() {
   local run=$1; shift
   local answers
   answers=$(python3 "$check_py" answers "$@") || { fail "run $run: answers planned"; return 1; }
+  # The sound output (PulseAudio's client library) comes with the first sound, the start's.
+  check "run $run: PulseAudio's library is not loaded before the first sound" \
+    bash -c "! grep -q libpulse /proc/$app_pid/maps"
   click $START_BUTTON
   shot "$run"4-question
+  check "run $run: the sound module and PulseAudio's library are loaded with the first sound" \
+    bash -c "grep -q libnumora_sound.so /proc/$app_pid/maps && grep -q libpulse /proc/$app_pid/maps"
   local a
   for a in $answers; do
     xdotool type "$a"
@@ -393,8 +400,14 @@ run_b() {
     wait_gone '^Numora－单机版$' || { fail "run b: error box closes on Return"; return 1; }
   done
   settle b2-query query
+  # Qt Charts and Qt OpenGL come with the chart, not at start.
+  check "run b: Qt Charts and Qt OpenGL are not loaded before the chart" \
+    bash -c "! grep -qE 'libQt6(Charts|OpenGL)' /proc/$app_pid/maps"
   click $CHART_BUTTON
   settle b3-chart chart
+  check "run b: the chart module, Qt Charts and Qt OpenGL are loaded with the chart" \
+    bash -c "grep -q libnumora_chart.so /proc/$app_pid/maps && grep -q libQt6Charts /proc/$app_pid/maps &&
+             grep -q libQt6OpenGL /proc/$app_pid/maps"
   click $EXPORT_BUTTON
   dialog '^导出表格$' || return 1
   shot b4-export

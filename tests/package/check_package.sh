@@ -43,6 +43,8 @@ dpkg-deb -c "$deb" | awk '{ line = $1 " " $2 " " $6; for (i = 7; i <= NF; i++) l
 has() { grep -qxF -- "$1" "$work/contents"; }
 for entry in \
   "-rwxr-xr-x root/root ./usr/lib/numora/Train" \
+  "-rw-r--r-- root/root ./usr/lib/numora/libnumora_chart.so" \
+  "-rw-r--r-- root/root ./usr/lib/numora/libnumora_sound.so" \
   "lrwxrwxrwx root/root ./usr/lib/numora/data -> /var/lib/numora/data" \
   "lrwxrwxrwx root/root ./usr/lib/numora/job -> /var/lib/numora/job" \
   "lrwxrwxrwx root/root ./usr/bin/numora -> ../lib/numora/Train" \
@@ -137,6 +139,15 @@ check "numora.conf sets [pupils] default=account" \
        END { exit !found }' "$tree/etc/numora/numora.conf"
 check "the program is a stripped PIE" \
   bash -c "file -L '$tree/usr/lib/numora/Train' | grep -q 'pie executable.*, stripped'"
+for module in chart:libQt6Charts sound:libpulse; do
+  file="$tree/usr/lib/numora/libnumora_${module%%:*}.so"
+  check "the ${module%%:*} module is a stripped shared object" \
+    bash -c "file -L '$file' | grep -q 'shared object.*, stripped'"
+  # In Depends through the module, loaded when first used, not at start.
+  check "the program does not link ${module#*:}, the ${module%%:*} module does" \
+    bash -c "! readelf -d '$tree/usr/lib/numora/Train' | grep -q '${module#*:}' &&
+             readelf -d '$file' | grep -q 'NEEDED.*${module#*:}'"
+done
 
 # ---------------------------------------------------------------------------
 # lintian: no errors (the warnings left are listed in the README)

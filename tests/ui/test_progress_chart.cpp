@@ -2,15 +2,20 @@
 // chart in the text box's place, and the export through the save dialog.
 #include <gtest/gtest.h>
 
+#include <QChartView>
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QLibraryInfo>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QTest>
 #include <QToolTip>
 #include <QValueAxis>
+#include <QtPlugin>
 
+#include "app/chart_module.h"
+#include "app/module_loader.h"
 #include "app/progress_chart.h"
 #include "app/tform1.h"
 #include "base/text.h"
@@ -21,6 +26,19 @@
 #include "unit/record_fixtures.h"
 #include "widgets/flat_style.h"
 #include "widgets/xp_button.h"
+
+// The chart is linked into the tests, so they look inside it; the window's loader finds it
+// before looking for the module file.
+Q_IMPORT_PLUGIN(ChartPlugin)
+
+namespace numora::test {
+// Any interface no module of this program implements.
+class OtherModule {
+  public:
+    virtual ~OtherModule() = default;
+};
+}  // namespace numora::test
+Q_DECLARE_INTERFACE(numora::test::OtherModule, "example.numora.test.OtherModule/1")
 
 namespace numora::test {
 namespace {
@@ -67,6 +85,7 @@ class ProgressChartTest : public FormTest {
     }
 
     bool chartOnShow() const { return form->ProgressChart1 && form->ProgressChart1->isVisible(); }
+    ProgressChart* shownChart() const { return qobject_cast<ProgressChart*>(form->ProgressChart1); }
 };
 
 QList<QPointF> pointsOf(QXYSeries* series) {
@@ -148,7 +167,7 @@ TEST_F(ProgressChartTest, ChartAndRecordTextTakeTurnsInTheTextBoxPlace) {
     EXPECT_EQ(form->ProgressChart1->geometry(), formRect(u("FlatMemo2")));
     EXPECT_EQ(form->ProgressChart1->parentWidget(), form->ui.FlatPanel3);
     EXPECT_EQ(form->query.FlatButton18->text(), u(kTextCaption));
-    EXPECT_EQ(form->ProgressChart1->points().size(), 3);
+    EXPECT_EQ(shownChart()->points().size(), 3);
 
     click(form->query.FlatButton18);
     EXPECT_FALSE(chartOnShow());
@@ -158,12 +177,12 @@ TEST_F(ProgressChartTest, ChartAndRecordTextTakeTurnsInTheTextBoxPlace) {
     EXPECT_EQ(form->query.Label8->text(), u("2003-4-30-第1次.xl"));
 
     // Each showing reads the folder again: a record saved meanwhile is on it.
-    ProgressChart* built = form->ProgressChart1;
+    QWidget* built = form->ProgressChart1;
     base.write(u("job/2003-6-1-第1次.xl"), countRecord(kThree, 60, u("3")));
     click(form->query.FlatButton18);
     EXPECT_TRUE(chartOnShow());
     EXPECT_EQ(form->ProgressChart1, built) << "built once";
-    EXPECT_EQ(form->ProgressChart1->points().size(), 4);
+    EXPECT_EQ(shownChart()->points().size(), 4);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u(" | ")).toStdString();
 }
 
@@ -199,7 +218,7 @@ TEST_F(ProgressChartTest, ChartHoldsEveryRecordOfTheFolderInDateOrderAndRingsThe
     openRecord(base.file(u("job/2003-5-12-第2次.xl")));
     click(form->query.FlatButton18);
     ASSERT_TRUE(chartOnShow());
-    const ProgressChart& chart = *form->ProgressChart1;
+    const ProgressChart& chart = *shownChart();
 
     QStringList names;
     for (const ChartPoint& p : chart.points()) names << p.name;
@@ -242,7 +261,7 @@ TEST_F(ProgressChartTest, AFolderWithoutRecordsGivesAnEmptyChartThatSaysSo) {
     openRecord(base.file(u("texts/notes.txt")));
     click(form->query.FlatButton18);
     ASSERT_TRUE(chartOnShow());
-    const ProgressChart& chart = *form->ProgressChart1;
+    const ProgressChart& chart = *shownChart();
     EXPECT_TRUE(chart.points().isEmpty());
     EXPECT_TRUE(chart.percentSeries()->points().isEmpty());
     EXPECT_TRUE(chart.shownPercent()->points().isEmpty());
@@ -304,7 +323,7 @@ TEST_F(ProgressChartTest, RestingOnAPointShowsItsRecord) {
     openRecord(base.file(u("job/2003-4-30-第1次.xl")));
     click(form->query.FlatButton18);
     ASSERT_TRUE(chartOnShow());
-    ProgressChart& chart = *form->ProgressChart1;
+    ProgressChart& chart = *shownChart();
     QWidget* viewport = chart.viewport();
 
     const QString texts[] = {
@@ -412,5 +431,59 @@ TEST_F(ProgressChartTest, FailedExportReportsAndLeavesNothingHalfWritten) {
     EXPECT_TRUE(chartOnShow());
 }
 
+// ---------------------------------------------------------------- the module file
+
+// The module the program loads at the first press of the chart button, as built beside it.
+TEST(ChartModuleFile, BuildsAndFillsTheChart) {
+    QObject* root = loadModuleFile(QStringLiteral(NUMORA_CHART_MODULE));
+    auto* module = qobject_cast<ChartModule*>(root);
+    ASSERT_NE(module, nullptr);
+
+    QWidget parent;
+    QWidget* chart = module->newChart(&parent);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->parentWidget(), &parent);
+    EXPECT_EQ(chart->objectName(), u("ProgressChart1"));
+    EXPECT_STREQ(chart->metaObject()->className(), "numora::ProgressChart");
+
+    ChartPoint first, second;
+    first.name = u("2003-4-30-第1次");
+    first.figures.answered = 4;
+    first.figures.right = 2;
+    first.figures.seconds = 60;
+    second.name = u("2003-5-1-第1次");
+    second.figures.answered = 10;
+    second.figures.right = 10;
+    second.figures.seconds = 60;
+    module->setPoints(chart, {first, second}, QString());
+    // Qt Charts is one library for the program and the module, so its classes cast.
+    auto* view = qobject_cast<QChartView*>(chart);
+    ASSERT_NE(view, nullptr);
+    const QList<QAbstractSeries*> series = view->chart()->series();
+    ASSERT_FALSE(series.isEmpty());
+    auto* percent = qobject_cast<QLineSeries*>(series.first());
+    ASSERT_NE(percent, nullptr);
+    expectNear(percent->points(), {{1, 50}, {2, 100}});
+}
+
+TEST(ChartModuleFile, AMissingOrBrokenModuleIsAnErrorNamingTheFile) {
+    TempBase base;
+    const QString missing = base.file(u("libnumora_chart.so"));
+    EXPECT_EQ(errorOf([&] { loadModuleFile(missing); }),
+              u("程序模块缺失，请重新安装本程序：%1").arg(missing));
+
+    const QString broken = base.file(u("broken.so"));
+    base.write(u("broken.so"), "not a library\n");
+    EXPECT_TRUE(errorOf([&] {
+                    loadModuleFile(broken);
+                }).startsWith(u("程序模块无法载入，请重新安装本程序：%1 (").arg(broken)));
+
+    // A loadable plugin, but of another interface: Qt's own offscreen platform.
+    const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + u("/platforms");
+    const QString offscreen = platforms + u("/libqoffscreen.so");
+    ASSERT_TRUE(QFileInfo(offscreen).isFile()) << offscreen.toStdString();
+    EXPECT_EQ(errorOf([&] { loadModule<OtherModule>(platforms, u("libqoffscreen.so")); }),
+              u("程序模块版本不符，请重新安装本程序：%1").arg(offscreen));
+}
 }  // namespace
 }  // namespace numora::test

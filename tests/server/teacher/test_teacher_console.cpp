@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "files/text_rows.h"
+#include "files/file_writer.h"
+#include "files/regular_file.h"
+#include "files/rows.h"
 #include "net/net_client.h"
 #include "net/server_calls.h"
 #include "platform/dialogs.h"
