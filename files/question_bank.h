@@ -38,7 +38,6 @@ std::optional<QByteArray> tryReadBankFile(const QString& path);
 // tryReadBankFile, or "Cannot open file <path>".
 QByteArray readBankFile(const QString& path);
 
-
 // Loads the bank of a range for a drill. Both lists are emptied first (answers, then
 // questions); then the answer file is read, then the question file. A failure stops where
 // it happens, so a missing answer file leaves both lists empty and a missing question file

@@ -63,8 +63,6 @@ class QuietDrillView : public DrillView {
     bool running = false;
     QByteArray question;
     Rows record;
-    RowList questions;
-    RowList answers;
 
     QString amountText() const override { return amount; }
     QString rangeText(int) const override { return QString::fromUtf8(kRangeTitle); }
@@ -73,8 +71,6 @@ class QuietDrillView : public DrillView {
     bool drillRunning() const override { return running; }
     QByteArray questionShown() const override { return question; }
     const Rows& recordLines() const override { return record; }
-    RowList& questionList() override { return questions; }
-    RowList& answerList() override { return answers; }
     void setAmountPresets(const QStringList&) override {}
     void setAmountText(const QString& text) override { amount = text; }
     void showTrainingScreen() override {}

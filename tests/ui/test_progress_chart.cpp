@@ -281,7 +281,7 @@ TEST_F(ProgressChartTest, RecordsWithNothingAnsweredInNoTimeGiveAnEmptyChartThat
     openRecord(base.file(u("job/2003-5-12-第1次.xl")));
     click(form->query.FlatButton18);
     ASSERT_TRUE(chartOnShow());
-    const ProgressChart& chart = *form->ProgressChart1;
+    const ProgressChart& chart = *shownChart();
     EXPECT_EQ(chart.points().size(), 1);
     EXPECT_TRUE(chart.percentSeries()->points().isEmpty());
     EXPECT_TRUE(chart.perMinuteSeries()->points().isEmpty());
@@ -298,7 +298,7 @@ TEST_F(ProgressChartTest, PointsAtTheTopAndTheBottomOfAnAxisAreDrawnInsideThePlo
     openRecord(base.file(u("job/2003-5-12-第1次.xl")));
     click(form->query.FlatButton18);
     ASSERT_TRUE(chartOnShow());
-    const ProgressChart& chart = *form->ProgressChart1;
+    const ProgressChart& chart = *shownChart();
     ASSERT_EQ(chart.points().size(), 2);
     // The grid still reads 0, 20, ... 100 on the left and 0, 2, ... 10 on the right.
     EXPECT_EQ(chart.percentAxis()->tickAnchor(), 0);

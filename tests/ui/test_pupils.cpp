@@ -210,7 +210,8 @@ TEST_F(PupilWindowTest, ClassTableNamesThePupilInItsFolderColumn) {
     form->query.FlatButton19->click();
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u("\n")).toStdString();
     ASSERT_EQ(dialogs.saveDialogs.size(), 1);
-    EXPECT_EQ(dialogs.saveDialogs[0].initialDir, base.file(u("job")));  // the whole class
+    // The table is written where the account keeps its documents; it holds the whole class.
+    EXPECT_EQ(dialogs.saveDialogs[0].initialDir, RecordViewer::exportFolder());
     const QStringList rows = QString::fromUtf8(base.read(u("table.csv"))).split(u("\r\n"));
     ASSERT_EQ(rows.size(), 4);  // header, two records, the empty rest after the last CR LF
     EXPECT_TRUE(rows[1].startsWith(u(",2003-5-11-第1次,"))) << rows[1].toStdString();

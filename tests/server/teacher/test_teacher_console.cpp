@@ -80,6 +80,10 @@ class ScriptedDialogs : public Dialogs {
     }
     QString inputBox(const QString&, const QString&, const QString& text) override { return text; }
     bool openFile(OpenDialogState&) override { return false; }
+    PupilDialogResult choosePupil(const PupilDialogState&) override {
+        ADD_FAILURE() << "pupil dialog";
+        return {};
+    }
     bool saveFile(SaveDialogState& state) override {
         offered = state;
         state.fileName = answer;
