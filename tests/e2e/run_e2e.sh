@@ -97,6 +97,9 @@ fi
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
   XDG_DATA_HOME="$work/share"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+# The class table's save dialog starts in the account's documents folder: one of the test's own.
+export HOME="$work/home"
+mkdir -p "$HOME/Documents"
 
 # ---------------------------------------------------------------------------
 # The X server: the first free display of 60-89
@@ -411,9 +414,9 @@ run_b() {
   click $EXPORT_BUTTON
   dialog '^导出表格$' || return 1
   shot b4-export
-  xdotool key Return  # the offered name in the job folder
+  xdotool key Return  # the offered name in the documents folder
   wait_gone '^导出表格$' || { fail "run b: save dialog closes on Return"; return 1; }
-  local table="$app/job/成绩汇总.csv" i
+  local table="$HOME/Documents/成绩汇总.csv" i
   for i in $(seq 30); do [ -s "$table" ] && break; sleep 0.1; done
   cp "$table" "$art/" 2>/dev/null
   py table "$table" 6
