@@ -14,8 +14,8 @@ void BankEditor::load(const QString& baseDir) {
     const QScopedValueRollback<bool> changing(m_changing, true);
     m_questions.clear();
     m_answers.clear();
-    m_questions.setContent(readFileBytes(joinPath(baseDir, kSelfMadeQuestions)));
-    m_answers.setContent(readFileBytes(joinPath(baseDir, kSelfMadeAnswers)));
+    m_questions.setContent(readBankFile(joinPath(baseDir, kSelfMadeQuestions)));
+    m_answers.setContent(readBankFile(joinPath(baseDir, kSelfMadeAnswers)));
 }
 
 void BankEditor::save(const QString& baseDir) const {

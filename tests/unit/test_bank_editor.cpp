@@ -6,6 +6,7 @@
 
 #include "base/app_error.h"
 #include "base/text.h"
+#include "files/question_bank.h"
 #include "files/rows.h"
 #include "test_support.h"
 #include "tools/bank_editor.h"
@@ -39,6 +40,15 @@ TEST_F(BankEditorTest, LoadsBothFilesQuestionsFirst) {
               u("Cannot open file ") + base.file(u("data/make.da")));
     EXPECT_EQ(questions().size(), 3);
     EXPECT_TRUE(answers().isEmpty());
+}
+
+TEST_F(BankEditorTest, ABankOverTheReadLimitIsRefusedUnread) {
+    // Sparse: it claims one byte more than the limit and takes no room on the disk.
+    QFile big(base.file(u("data/make.tm")));
+    ASSERT_TRUE(big.resize(kBankReadLimit + 1));
+    EXPECT_EQ(errorOf([&] { editor.load(base.path()); }),
+              u("Cannot open file ") + base.file(u("data/make.tm")));
+    EXPECT_TRUE(questions().isEmpty());
 }
 
 TEST_F(BankEditorTest, EditsActOnThePickedRowOfBothLists) {
