@@ -1,8 +1,9 @@
 // Builds the review set from 1,000 records of 100 lines with the twelve shipped banks, as the
-// log-in on the review range does, and prints the median and worst time of several builds.
+// log-in on the review range does, and reports the median and worst of several builds, with
+// the reading of the records, the reading of the banks and the set itself apart.
 // Then the two inputs that once made the cost grow with the worst input: a 256 KiB bank row
 // met by an all-digit record piece, and six records of 16 MiB (time, and the peak memory of
-// a fresh process building the set from them).
+// a fresh process building the set from them, printed after the timings).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/gbench.h"
 #include "drill/review_set.h"
 #include "record_folder.h"
 
@@ -92,21 +94,23 @@ bool peakOfFreshBuild(const QString& base, long* baseline, long* peak) {
            std::sscanf(buffer, "%ld %ld", baseline, peak) == 2;
 }
 
-void timeBuilds(const char* what, const QString& base, int runs) {
-    bench::Times times;
-    qsizetype size = 0;
-    for (int run = 0; run < runs; ++run) {
-        bench::Stopwatch w;
-        size = numora::buildReviewSet(base).questions.size();
-        times.add(w);
-    }
-    const QByteArray extra = QStringLiteral(", %1 questions in the set").arg(size).toUtf8();
-    bench::printTimes(what, times, extra.constData());
+// Whole builds of the set from the folder, with the size of the set beside the times.
+void registerBuilds(const char* name, const QString& base, int passes) {
+    bench::passes(benchmark::RegisterBenchmark(
+                      name,
+                      [base](benchmark::State& state) {
+                          for (auto _ : state) {
+                              const qsizetype size = numora::buildReviewSet(base).questions.size();
+                              state.counters["questions in the set"] = double(size);
+                          }
+                      }),
+                  passes);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The child of peakOfFreshBuild: one build and nothing else, so the peak is the build's.
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         const long baseline = statusKb("VmRSS");
         const qsizetype size =
@@ -114,51 +118,76 @@ int main(int argc, char** argv) {
         std::printf("%ld %ld %lld\n", baseline, statusKb("VmHWM"), static_cast<long long>(size));
         return 0;
     }
+    benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
     const QString data = bench::shippedData(argc, argv);
     QTemporaryDir dir;
-    if (!bench::fillRecordFolder(dir.path(), data, 1000, 100)) return 1;
-    bench::Times whole, reading, banks, set;
-    qsizetype size = 0;
-    for (int run = 0; run < 15; ++run) {
-        bench::Stopwatch w;
-        size = numora::buildReviewSet(dir.path()).questions.size();
-        whole.add(w);
-    }
-    // Where the time goes: reading the records, reading the banks, and the set itself.
-    for (int run = 0; run < 15; ++run) {
-        bench::Stopwatch w;
-        QList<numora::RecordContent> records;
-        for (const numora::RecordFile& f : numora::listRecordFiles(dir.path() + "/job"))
-            records.append(*numora::readRecord(f.path));
-        reading.add(w);
-        w.restart();
-        const numora::ReviewBanks loaded = numora::ReviewBanks::load(dir.path());
-        banks.add(w);
-        w.restart();
-        numora::buildReviewSet(records, loaded);
-        set.add(w);
-    }
-    const QByteArray extra = QStringLiteral(", %1 questions in the set").arg(size).toUtf8();
-    bench::printTimes("review set from 1,000 records of 100 lines", whole, extra.constData());
-    bench::printTimes("  of which reading the records", reading, "");
-    bench::printTimes("  of which reading the twelve banks", banks, "");
-    bench::printTimes("  of which the set from records and banks", set, "");
-
     QTemporaryDir longRow;
-    if (!fillLongRowFolder(longRow.path(), data)) return 1;
-    timeBuilds("review set with a 256 KiB bank row and all-digit record pieces", longRow.path(),
-               15);
-
     QTemporaryDir bigRecords;
-    if (!fillBigRecordFolder(bigRecords.path(), data)) return 1;
-    timeBuilds("review set from six records of 16 MiB", bigRecords.path(), 5);
+    if (!bench::fillRecordFolder(dir.path(), data, 1000, 100) ||
+        !fillLongRowFolder(longRow.path(), data) || !fillBigRecordFolder(bigRecords.path(), data)) {
+        std::fprintf(stderr, "cannot fill the record folders\n");
+        return 1;
+    }
+    const QString job = dir.path() + QStringLiteral("/job");
+
+    registerBuilds("review set from 1,000 records of 100 lines", dir.path(), 15);
+    // Where the time goes: reading the records, reading the banks, and the set itself.
+    bench::passes(benchmark::RegisterBenchmark(
+                      "of which reading the records",
+                      [&](benchmark::State& state) {
+                          for (auto _ : state) {
+                              qsizetype read = 0;
+                              for (const numora::RecordFile& f : numora::listRecordFiles(job))
+                                  read += numora::readRecord(f.path).has_value() ? 1 : 0;
+                              state.counters["records"] = double(read);
+                          }
+                      }),
+                  15);
+    bench::passes(benchmark::RegisterBenchmark("of which reading the twelve banks",
+                                               [&](benchmark::State& state) {
+                                                   for (auto _ : state) {
+                                                       const numora::ReviewBanks loaded =
+                                                           numora::ReviewBanks::load(dir.path());
+                                                       benchmark::DoNotOptimize(&loaded);
+                                                   }
+                                               }),
+                  15);
+    QList<numora::RecordContent> records;
+    for (const numora::RecordFile& f : numora::listRecordFiles(job)) {
+        const std::optional<numora::RecordContent> record = numora::readRecord(f.path);
+        if (!record) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(f.path));
+            return 1;
+        }
+        records.append(*record);
+    }
+    const numora::ReviewBanks banks = numora::ReviewBanks::load(dir.path());
+    bench::passes(benchmark::RegisterBenchmark(
+                      "of which the set from records and banks",
+                      [&](benchmark::State& state) {
+                          for (auto _ : state) {
+                              const qsizetype size =
+                                  numora::buildReviewSet(records, banks).questions.size();
+                              state.counters["questions in the set"] = double(size);
+                          }
+                      }),
+                  15);
+
+    registerBuilds("review set with a 256 KiB bank row and all-digit record pieces", longRow.path(),
+                   15);
+    registerBuilds("review set from six records of 16 MiB", bigRecords.path(), 5);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
     long baseline = 0, peak = 0;
     if (!peakOfFreshBuild(bigRecords.path(), &baseline, &peak)) {
         std::fprintf(stderr, "the peak memory run failed\n");
         return 1;
     }
-    std::printf("  peak memory of a fresh process building it: %.1f MiB above its start\n",
-                (peak - baseline) / 1024.0);
+    std::printf(
+        "peak memory of a fresh process building the set from six records of 16 MiB: "
+        "%.1f MiB above its start\n",
+        (peak - baseline) / 1024.0);
     return 0;
 }

@@ -62,7 +62,8 @@ step="$(gbench "$bin/bench/bench_answer_step")
 $(grep '^log-in' "$work/printed")"
 editor=$("$bin/bench/bench_editor_open" 2>/dev/null | tail -n 3)
 record=$(gbench "$bin/bench/bench_record_save")
-review=$(gbench "$bin/bench/bench_review_set" "$bin/Train/data" | head -n 1)
+review="$(gbench "$bin/bench/bench_review_set" "$bin/Train/data")
+$(grep '^peak memory' "$work/printed")"
 chart=$(gbench "$bin/bench/bench_record_chart" "$bin/Train/data" | paste -sd ";" | sed "s/;/; /")
 memory=$("$bin/bench/bench_bank_memory" 2>/dev/null | tail -n 3)
 # Starts its own PulseAudio server with a null sink and records its monitor.
@@ -75,7 +76,7 @@ printf '| loading a 1,000,000-row bank | %s |\n' "$(echo "$bank" | tr '\n' ' ')"
 printf '| one answer step over a 100,000-row bank | %s |\n' "$(echo "$step" | tr '\n' ' ')"
 printf '| opening the editor on 100,000 rows | %s |\n' "$(echo "$editor" | tr '\n' ' ')"
 printf '| saving a 10,000-line record | %s |\n' "$(echo "$record" | tr '\n' ' ')"
-printf '| review set from 1,000 records of 100 lines with the twelve shipped banks | %s |\n' "$review"
+printf '| review set with the twelve shipped banks (1,000 records of 100 lines and its parts; a 256 KiB bank row; six 16 MiB records) | %s |\n' "$(echo "$review" | paste -sd ";" | sed "s/;/; /g")"
 printf '| progress chart of a folder of 1,000 records (points read; read, shown and drawn) | %s |\n' "$chart"
 printf '| peak memory of a 200 MB bank | %s |\n' "$(echo "$memory" | tr '\n' ' ')"
 printf '| answer step to its sound at the sink (50 answers, PulseAudio null sink) | %s |\n' "$(echo "$latency" | tr '\n' ' ')"
