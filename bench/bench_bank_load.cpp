@@ -15,6 +15,7 @@
 
 #include "base/app_error.h"
 #include "bench/gbench.h"
+#include "bench/proc_status.h"
 #include "files/question_bank.h"
 
 namespace {
@@ -22,16 +23,6 @@ namespace {
 constexpr int kRows = 1000000;
 constexpr int kRuns = 7;
 constexpr int kRange = 8;  // the mixed-operations bank: sz.tm / sz.da
-
-// A field of /proc/self/status in kB, or -1.
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
 
 // Sets the peak resident size back to the current one; false where the kernel does not allow it.
 bool resetPeak() {
@@ -87,7 +78,7 @@ int main(int argc, char** argv) {
                              1048576.0;
 
     const bool peakReset = resetPeak();
-    const long baseline = statusKb(peakReset ? "VmHWM" : "VmRSS");
+    const long baseline = bench::statusKb(peakReset ? "VmHWM" : "VmRSS");
 
     numora::RowList questions;
     numora::RowList answers;
@@ -116,8 +107,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (failed) return 1;
-    const long peak = statusKb("VmHWM");
-    const long heldRss = statusKb("VmRSS");
+    const long peak = bench::statusKb("VmHWM");
+    const long heldRss = bench::statusKb("VmRSS");
 
     std::printf("peak memory above baseline: %.1f MiB (VmHWM %ld kB, baseline %s %ld kB%s)\n",
                 (peak - baseline) / 1024.0, peak, peakReset ? "VmHWM" : "VmRSS", baseline,

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "base/app_error.h"
+#include "bench/proc_status.h"
 #include "files/file_writer.h"
 #include "files/question_bank.h"
 #include "files/regular_file.h"
@@ -27,15 +28,6 @@
 namespace {
 
 constexpr qint64 kBankBytes = 200LL * 1000 * 1000;
-
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
 
 // Rows as a teacher would write them: "123+45×6=" over "393", CR LF after each.
 bool writeBank(const QString& questionPath, const QString& answerPath, qint64* rows) {
@@ -71,7 +63,7 @@ int login(const QString& base, long baseline) {
     numora::loadBank(base, 0, questions, answers);
     // The answer step reads a row of each list.
     const QByteArray row = questions.at(questions.count() / 2) + answers.at(answers.count() / 2);
-    std::printf("%ld %ld %lld\n", baseline, statusKb("VmHWM"),
+    std::printf("%ld %ld %lld\n", baseline, bench::statusKb("VmHWM"),
                 static_cast<long long>(row.isEmpty() ? 0 : questions.count()));
     return 0;
 }
@@ -92,7 +84,7 @@ int editor(const QString& base, long baseline) {
     }
     numora::writeFileAtomically(questionPath, questions.fileBytes());
     numora::writeFileAtomically(answerPath, answers.fileBytes());
-    std::printf("%ld %ld %lld\n", baseline, statusKb("VmHWM"),
+    std::printf("%ld %ld %lld\n", baseline, bench::statusKb("VmHWM"),
                 static_cast<long long>(questions.count()));
     return 0;
 }
@@ -126,7 +118,7 @@ bool measure(const char* mode, const QString& base, long* baseline, long* peak) 
 
 int main(int argc, char** argv) {
     if (argc == 3) {
-        const long baseline = statusKb("VmRSS");
+        const long baseline = bench::statusKb("VmRSS");
         const QString base = QString::fromLocal8Bit(argv[2]);
         try {
             if (std::strcmp(argv[1], "login") == 0) return login(base, baseline);

@@ -12,19 +12,11 @@
 #include <string>
 
 #include "bench/gbench.h"
+#include "bench/proc_status.h"
 #include "drill/review_set.h"
 #include "record_folder.h"
 
 namespace {
-
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
 
 // The shipped banks, with the self-made one replaced by a single row of 256 KiB of digits;
 // one record answers it, and a piece of digits that no row begins with, wrong.
@@ -112,10 +104,11 @@ void registerBuilds(const char* name, const QString& base, int passes) {
 int main(int argc, char** argv) {
     // The child of peakOfFreshBuild: one build and nothing else, so the peak is the build's.
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
-        const long baseline = statusKb("VmRSS");
+        const long baseline = bench::statusKb("VmRSS");
         const qsizetype size =
             numora::buildReviewSet(QString::fromLocal8Bit(argv[2])).questions.size();
-        std::printf("%ld %ld %lld\n", baseline, statusKb("VmHWM"), static_cast<long long>(size));
+        std::printf("%ld %ld %lld\n", baseline, bench::statusKb("VmHWM"),
+                    static_cast<long long>(size));
         return 0;
     }
     benchmark::Initialize(&argc, argv);
