@@ -24,6 +24,7 @@ void TForm1::FormCreate() {
     BaseDir = folderOf(m_services.programFile);
     m_session->start(BaseDir, m_services.today ? m_services.today() : QDate::currentDate());
     hintTracker = new HintTracker(this, [this](const QString& hint) { ShowHint(hint); });
+    setUpNetwork();
     setUpPupils();
 }
 

@@ -55,6 +55,8 @@ PupilDialog::PupilDialog(const PupilDialogState& state, QWidget* owner, Dialogs*
                               : m_list->row(selected.first()));
 
     m_ok->setDefault(true);
+    m_add->setVisible(!state.rosterOnly);
+    m_noPupil->setVisible(!state.rosterOnly);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(m_ok);

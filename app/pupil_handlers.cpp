@@ -30,12 +30,17 @@ void TForm1::PupilLinkPress() {
 
 bool TForm1::askPupil() {
     PupilDialogState state;
-    state.pupils = listPupils(BaseDir);
-    // A pupil chosen in this run stays on offer before the first record makes the folder.
     const QString last = m_pupils.lastChosen();
-    if (!last.isEmpty() && !state.pupils.contains(last)) {
-        state.pupils << last;
-        sortPupilNames(state.pupils);
+    if (m_net) {
+        state.pupils = m_roster;
+        state.rosterOnly = true;
+    } else {
+        state.pupils = listPupils(BaseDir);
+        // A pupil chosen in this run stays on offer before the first record makes the folder.
+        if (!last.isEmpty() && !state.pupils.contains(last)) {
+            state.pupils << last;
+            sortPupilNames(state.pupils);
+        }
     }
     state.selected = last;
     const PupilDialogResult result = dialogs().choosePupil(state);
@@ -60,7 +65,11 @@ void TForm1::showPupil() {
 
 std::optional<QString> TForm1::pupilStepAtLogIn() {
     const QString& baseDir = BaseDir;
-    if (!m_pupils.decided() && !listPupils(baseDir).isEmpty() && !askPupil()) return std::nullopt;
+    if (m_net) {
+        if (!rosterPupilAtLogIn()) return std::nullopt;
+    } else if (!m_pupils.decided() && !listPupils(baseDir).isEmpty() && !askPupil()) {
+        return std::nullopt;
+    }
     if (const std::optional<QString>& pupil = m_pupils.pupil()) {
         try {
             checkPupilFolderOwner(baseDir, *pupil);

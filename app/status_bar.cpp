@@ -1,6 +1,7 @@
 #include "app/status_bar.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
 
 #include "widgets/flat_style.h"
@@ -15,7 +16,11 @@ constexpr int kLinkMargin = 6;
 
 }  // namespace
 
-HintStatusBar::HintStatusBar(QWidget* parent) : QWidget(parent), m_pupilLink(new XpUrl(this)) {
+HintStatusBar::HintStatusBar(QWidget* parent)
+    : QWidget(parent), m_pupilLink(new XpUrl(this)), m_networkLabel(new QLabel(this)) {
+    m_networkLabel->setObjectName(QStringLiteral("NetworkStatus"));
+    m_networkLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_networkLabel->hide();
     m_pupilLink->setObjectName(QStringLiteral("PupilLink"));
     m_pupilLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     applyLinkFont();
@@ -32,11 +37,22 @@ void HintStatusBar::setPupilText(const QString& text) {
     placePupilLink();
 }
 
+void HintStatusBar::setNetworkText(const QString& text, const QString& hint) {
+    m_networkLabel->setText(text);
+    m_networkLabel->setToolTip(text.isEmpty() ? QString() : hint);
+    m_networkLabel->setVisible(!text.isEmpty());
+    placePupilLink();
+}
+
 void HintStatusBar::placePupilLink() {
     // Only the text is the link: the rest of the bar keeps the arrow pointer.
     const int width =
         qMin(m_pupilLink->sizeHint().width(), this->width() - kPanelWidth - 2 * kLinkMargin);
-    m_pupilLink->setGeometry(this->width() - kLinkMargin - width, 2, qMax(0, width), height() - 2);
+    const int linkLeft = this->width() - kLinkMargin - width;
+    m_pupilLink->setGeometry(linkLeft, 2, qMax(0, width), height() - 2);
+    const int left = kPanelWidth + kLinkMargin;
+    const int noteWidth = qMin(m_networkLabel->sizeHint().width(), linkLeft - kLinkMargin - left);
+    m_networkLabel->setGeometry(left, 2, qMax(0, noteWidth), height() - 2);
 }
 
 void HintStatusBar::resizeEvent(QResizeEvent* event) {

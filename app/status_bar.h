@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace numora {
 
 class XpUrl;
@@ -25,6 +27,11 @@ class HintStatusBar : public QWidget {
     XpUrl* pupilLink() const { return m_pupilLink; }
     void setPupilText(const QString& text);
 
+    // The network edition's note on drills not on the server yet, left-aligned after the
+    // hint panel; its hint explains it. An empty text hides it.
+    QLabel* networkLabel() const { return m_networkLabel; }
+    void setNetworkText(const QString& text, const QString& hint);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -36,6 +43,7 @@ class HintStatusBar : public QWidget {
 
     QString m_text;
     XpUrl* m_pupilLink = nullptr;
+    QLabel* m_networkLabel = nullptr;
 };
 
 }  // namespace numora

@@ -32,6 +32,10 @@ class HintTracker;
 class Sound;
 class UrlOpener;
 class WindowFrame;
+struct FinishedDrill;
+namespace net {
+class NetClient;
+}
 
 // What the window needs from outside: the dialogs, the sound, the browser, the program's
 // own path, today's date and how to end the program. Tests pass fakes.
@@ -130,6 +134,10 @@ class TForm1 : public QWidget {
     const RecordViewer& recordViewer() const { return m_recordViewer; }
     const BankEditor& bankEditor() const { return m_bankEditor; }
     const PupilChoice& pupils() const { return m_pupils; }
+    // The network edition's link to the school's server; null in the stand-alone edition.
+    net::NetClient* netClient() const { return m_net; }
+    // The class's roster as last heard of (the cache, then the server).
+    const QStringList& roster() const { return m_roster; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -162,6 +170,13 @@ class TForm1 : public QWidget {
     void showPupil();
     std::optional<QString> pupilStepAtLogIn();
 
+    // The network edition (app/network_handlers.cpp).
+    void setUpNetwork();
+    void showNetworkStatus();
+    void submitDrill(const FinishedDrill& drill);
+    // The pupil of the roster who logs in, asked when none is chosen yet; nullopt stops.
+    std::optional<QString> rosterPupilAtLogIn();
+
     TForm1Services m_services;
     std::unique_ptr<DrillView> m_drillView;
     std::unique_ptr<DrillSession> m_session;
@@ -173,7 +188,15 @@ class TForm1 : public QWidget {
     PupilChoice m_pupils;   // who drills in this run
     // The chart's module, loaded with ProgressChart1.
     ChartModule* m_chartModule = nullptr;
+    net::NetClient* m_net = nullptr;
+    QStringList m_roster;
+    int m_waitingDrills = 0;
+    int m_rejectedDrills = 0;
 };
+
+// The network edition's folder of the account the program runs as: job/.net/<user id>, for
+// its outbox and its copy of the roster.
+QString networkAccountFolder(const QString& baseDir);
 
 // Typing into a drop-down box selects the row whose text it matches exactly, or none; the
 // typed text stays.

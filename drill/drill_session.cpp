@@ -33,6 +33,14 @@ const QStringList& countPresets() {
     return presets;
 }
 
+// The range's title as the server lists it: "2、20以内一步加减法" for "2、20以内一步加减法  训练".
+QString rangeTitle(const QString& listed) {
+    QString title = listed.trimmed();
+    const QString suffix = u("训练");
+    if (title.endsWith(suffix)) title.chop(suffix.size());
+    return title.trimmed();
+}
+
 bool isLatinLetter(QChar c) {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
            (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
@@ -124,6 +132,12 @@ void DrillSession::logIn() {
     m_view.setLabel(L::CorrectCaption, u("正确题数："));
     m_view.setLabel(L::CorrectValue, u("0道"));
     loadLists(review ? &*review : nullptr);
+
+    m_drill = FinishedDrill{};
+    m_drill.id = QUuid::createUuid();
+    m_drill.rangeTitle = rangeTitle(m_view.rangeText(m_state.RangeIndex));
+    m_drill.timed = m_state.ModeIndex == 0;
+    m_drill.amount = strToInt(amount);
 }
 
 void DrillSession::loadLists(const ReviewSet* review) {
@@ -160,9 +174,12 @@ void DrillSession::answer() {
         if (m_view.answerBoxEnabled()) return;
         m_view.startDrillOnScreen();
         m_view.setAnswerText(QString::fromLatin1(kSentinelAnswer));
+        m_drill.startedAt = QDateTime::currentDateTime();
+        m_sinceTick.start();
     }
 
-    s.GivenAnswer = strToFloat(m_view.answerText());
+    const QString typed = m_view.answerText();
+    s.GivenAnswer = strToFloat(typed);
 
     int answerNumber;
     if (timed) {
@@ -195,8 +212,11 @@ void DrillSession::answer() {
         m_view.showError(errorBoxText(soundError));
     };
     try {
-        m_view.appendRecordLine(
-            recordLine(answerNumber, m_view.questionShown(), s.GivenAnswer, right));
+        const QByteArray question = m_view.questionShown();
+        m_view.appendRecordLine(recordLine(answerNumber, question, s.GivenAnswer, right));
+        // Answer 0 is the start press, which the record drops at the end.
+        if (answerNumber > 0)
+            m_drill.answers.append({fromGbk(question), typed, right, clockSeconds()});
 
         int& correct = timed ? s.TimedCorrect : s.CountCorrect;
         if (right) ++correct;
@@ -220,6 +240,7 @@ void DrillSession::answer() {
 void DrillSession::tick() {
     // A tick that was already on its way when the drill ended does nothing.
     if (m_recordFinished) return;
+    m_sinceTick.start();
     DrillState& s = m_state;
     if (s.ModeIndex == 0) {
         ++s.TimedElapsed;
@@ -264,6 +285,18 @@ void DrillSession::saveRecord() {
     // A record that another run wrote since start-up is never replaced.
     m_state.RecordPath = saveRecordFile(m_state.RecordPath, m_view.recordLines());
     m_recordSaved = true;
+    if (!m_finishedHook) return;
+    const bool timed = m_state.ModeIndex == 0;
+    m_drill.answered = qMax(0, timed ? m_state.TimedDone : m_state.CountDone);
+    m_drill.correct = timed ? m_state.TimedCorrect : m_state.CountCorrect;
+    m_drill.seconds = timed ? m_state.TimedElapsed : m_state.CountElapsed;
+    m_finishedHook(m_drill);
+}
+
+double DrillSession::clockSeconds() const {
+    const int ticks = m_state.ModeIndex == 0 ? m_state.TimedElapsed : m_state.CountElapsed;
+    const qint64 sinceTick = m_sinceTick.isValid() ? qMin<qint64>(m_sinceTick.elapsed(), 999) : 0;
+    return ticks + sinceTick / 1000.0;
 }
 
 bool DrillSession::requestEnd() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
 
 #include "drill/drill_state.h"
+#include "drill/finished_drill.h"
 #include "files/row_list.h"
 
 class QChar;
@@ -41,6 +43,11 @@ class DrillSession {
     using PupilStep = std::function<std::optional<QString>()>;
     void setPupilStep(PupilStep step) { m_pupilStep = std::move(step); }
 
+    // Called once, right after the record of a finished drill is saved, with its figures and
+    // answers. Must not throw: the record is saved whatever it does.
+    using FinishedHook = std::function<void(const FinishedDrill&)>;
+    void setFinishedHook(FinishedHook hook) { m_finishedHook = std::move(hook); }
+
     // Letters are refused in the answer box with a beep; the key becomes null.
     void filterAnswerKey(QChar& key);
     // The start press (answer box still disabled) and every answer after it.
@@ -60,6 +67,8 @@ class DrillSession {
     const RowList& answers() const { return m_answers; }
     bool recordFinished() const { return m_recordFinished; }
     bool recordSaved() const { return m_recordSaved; }
+    // The drill so far: its id from the log-in on, its answers from the start press on.
+    const FinishedDrill& drill() const { return m_drill; }
 
   private:
     // Fills the question and answer lists for the chosen range: from its bank, or from the
@@ -70,6 +79,8 @@ class DrillSession {
     // come in and whatever happens to a save.
     void finishRecord();
     void saveRecord();
+    // The drill's clock now: whole ticks plus the part of a second since the last one.
+    double clockSeconds() const;
 
     DrillView& m_view;
     DrillState m_state;
@@ -84,6 +95,9 @@ class DrillSession {
     QDate m_today;                   // the start-up date, which names the record
     PupilStep m_pupilStep;
     QString m_pupilFolder;  // the pupil's folder the record goes to; empty for the job folder
+    FinishedHook m_finishedHook;
+    FinishedDrill m_drill;
+    QElapsedTimer m_sinceTick;  // since the start press or the last tick
 };
 
 }  // namespace numora

@@ -90,6 +90,12 @@ void NetWorker::stop() {
 
 void NetWorker::tick() {
     flushOutbox();
+    // A pupil's computer fetches its class's roster again: the first attempt may have found
+    // the server away, and pupils join a class during the year. Not when the outbox has just
+    // found the server away: that would wait for the same timeout twice.
+    if (!m_rosterCacheFile.isEmpty() &&
+        (m_outbox.pendingCount() == 0 || QSqlDatabase::database(m_connectionName, false).isOpen()))
+        refreshRoster();
     if (!m_listen) return;
     // A teacher's connection sends nothing on its own: a statement shows that it still lives.
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);

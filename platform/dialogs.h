@@ -35,6 +35,9 @@ struct SaveDialogState {
 struct PupilDialogState {
     QStringList pupils;
     QString selected;
+    // The network edition: the pupils are the class's roster, so none is added and a drill
+    // without a name is not offered.
+    bool rosterOnly = false;
 };
 
 // What the pupil dialog ended with: a pupil (its name, maybe one added in the dialog), no

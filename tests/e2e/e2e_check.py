@@ -274,6 +274,19 @@ def check_table(path, rows):
     report(names[:len(expected)] == expected, "class table rows in date order", f"got {names!r}")
 
 
+def check_network_table(path, specs):
+    """The server's class table holds one drill per PUPIL:ANSWERED:CORRECT spec."""
+    try:
+        with open(path, "rb") as f:
+            lines = f.read().decode("utf-8-sig").split("\r\n")[:-1]
+    except (OSError, UnicodeDecodeError) as e:
+        return report(False, f"server's class table {path} written", str(e))
+    report(lines[:1] == [TABLE_HEADER], "server's class table header row", f"got {lines[:1]!r}")
+    rows = sorted(tuple(line.split(",")[i] for i in (0, 5, 6)) for line in lines[1:])
+    wanted = sorted(tuple(spec.split(":")) for spec in specs)
+    report(rows == wanted, f"server's class table holds the drills {wanted}", f"got {rows!r}")
+
+
 # --------------------------------------------------------------------------
 # Places of the controls, read from the forms
 
@@ -467,6 +480,8 @@ def main(argv):
         write_pupils(args[0])
     elif command == "table":
         check_table(args[0], int(args[1]))
+    elif command == "network_table":
+        check_network_table(args[0], args[1:])
     elif command == "screen":
         global prefix
         prefix = args[0].rsplit("/", 1)[-1] + ": "

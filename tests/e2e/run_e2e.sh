@@ -19,6 +19,7 @@
 #   f, g. two pupils, ann and bob, each with a folder in job/ and an earlier record there:
 #      the log-in asks who drills (f picks the first pupil, g the second), the review
 #      range poses only that pupil's wrong answers and the record lands in their folder.
+#   h, i. with NUMORA_E2E_RUNS="h i", under pg_server.sh: the network edition (see there).
 # Every check prints a PASS or FAIL line; the exit status is non-zero on any failure.
 # The screenshots of every stage, the saved records and the program's output are kept in
 # ARTEFACT-DIR, on success as on failure (each run of this script replaces them).
@@ -54,7 +55,7 @@ py() {  # runs a check of e2e_check.py; it prints its own PASS/FAIL lines
 }
 
 mkdir -p "$art"
-rm -f "$art"/[abcdefg][0-9]-*.png "$art"/*.xl "$art"/*.csv "$art"/run-*.log "$art"/xvfb.log
+rm -f "$art"/[abcdefghi][0-9]-*.png "$art"/*.xl "$art"/*.csv "$art"/run-*.log "$art"/xvfb.log
 work=$(mktemp -d /tmp/numora-e2e.XXXXXX)
 xvfb_pid=
 app_pid=
@@ -545,7 +546,79 @@ run_pupil() {
 run_f() { python3 "$check_py" pupils "$app/job" || { fail "pupil folders written"; return 1; }; run_pupil f ann 0; }
 run_g() { run_pupil g bob 1; }
 
-for run in a b c d e f g; do
+# ---------------------------------------------------------------------------
+# h, i. The network edition: two computers of one class room, each a program folder with its
+# own numora.conf naming the test's PostgreSQL server, drill as pupils of the class's roster
+# (h as ann on the first computer, i as bob on the second); the class table that
+# numora-admin exports then holds both drills. Run by pg_server.sh, which names the server in
+# PGHOST, PGPORT, PGUSER, PGPASSWORD and PGDATABASE; NUMORA_ADMIN is numora-admin and
+# NUMORA_SQL_DIR its SQL files.
+
+class_name=三年级二班
+
+net_setup() {
+  [ -x "${NUMORA_ADMIN:-}" ] && [ -n "${PGPORT:-}" ] || { fail "a server and numora-admin for the network runs"; return 1; }
+  printf 'pupil-pass-%s\n' "$RANDOM$RANDOM" >"$work/pupil-password"
+  "$NUMORA_ADMIN" init --pupil-password-file "$work/pupil-password" >"$art/admin-init.log" 2>&1 ||
+    { fail "numora-admin init"; return 1; }
+  printf '班级,姓名\n%s,ann\n%s,bob\n' "$class_name" "$class_name" >"$work/roster.csv"
+  check "numora-admin imports the roster" "$NUMORA_ADMIN" import-roster "$work/roster.csv"
+  local room
+  for room in room1 room2; do
+    mkdir -p "$work/$room/job"
+    cp -r "$app/Train" "$app"/libnumora_*.so "$app/data" "$app/sound" "$work/$room/"
+    cat >"$work/$room/numora.conf" <<EOC
+[server]
+host=127.0.0.1
+port=$PGPORT
+dbname=$PGDATABASE
+user=numora_pupil
+password=$(head -n 1 "$work/pupil-password")
+sslmode=disable
+class=$class_name
+EOC
+  done
+}
+
+# run_network RUN ROOM PUPIL ROW ANSWERS...: a fixed-count drill of 3 over the 201 bank as the
+# roster's pupil in row ROW of the dialog.
+run_network() {
+  local run=$1 room=$2 pupil=$3 row=$4 i
+  shift 4
+  app="$work/$room"
+  start_app "$run" || return 1
+  choose "$run" 1 3 || return 1
+  click $LOGIN_BUTTON
+  dialog '^选择练习者$' || return 1
+  for ((i = 0; i < row; i++)); do xdotool key Down; done
+  sleep 0.2
+  shot "$run"2-roster
+  xdotool key Return
+  wait_gone '^选择练习者$' || { fail "run $run: roster dialog closes on Return"; return 1; }
+  settle "$run"3-training training
+  drill "$run" 201 "$@" || return 1
+  check "run $run: the record is saved in job/$pupil/ as in the stand-alone edition" \
+    test "$(ls "$app/job/$pupil" 2>/dev/null | grep -c '\.xl$')" = 1
+  click $END_BUTTON
+  expect_exit "$run" "the end button"
+}
+
+run_h() { net_setup && run_network h room1 ann 0 right wrong padded; }
+run_i() {
+  run_network i room2 bob 1 right right right || return 1
+  local table="$work/class.csv" i
+  for i in $(seq 50); do
+    "$NUMORA_ADMIN" export --class "$class_name" "$table" >/dev/null 2>&1 &&
+      [ "$(grep -c '' "$table")" -ge 3 ] && break
+    sleep 0.2
+  done
+  cp "$table" "$art/network-class-table.csv" 2>/dev/null
+  py network_table "$table" ann:3:2 bob:3:3
+  check "runs h, i: both outboxes are empty" \
+    test -z "$(find "$work/room1/job/.net" "$work/room2/job/.net" -name '*.json' ! -name roster.json)"
+}
+
+for run in ${NUMORA_E2E_RUNS:-a b c d e f g}; do
   echo "--- run $run"
   before=$failures
   if ! "run_$run"; then
