@@ -8,8 +8,8 @@
 //
 //     const LoadedSettings loaded = loadServerSettings(baseDir + "/numora.conf");
 //     if (loaded.server) {
-//         net = new NetClient(*loaded.server, baseDir + "/job/.outbox",
-//                             baseDir + "/job/.roster.json", this);
+//         const QString mine = baseDir + "/job/.net/<user id>";   // the account's own
+//         net = new NetClient(*loaded.server, mine + "/outbox", mine + "/roster.json", this);
 //         connect(net, &NetClient::outboxCountChanged, ...);     // "未上传：N"
 //         connect(net, &NetClient::rejectedCountChanged, ...);   // "上传被服务器拒绝：N"
 //         connect(net, &NetClient::rosterChanged, ...);          // the pupil dialog's list
@@ -41,8 +41,8 @@ QStringList readRosterCache(const QString& cacheFile, const QString& className);
 class NetClient : public QObject {
     Q_OBJECT
   public:
-    // outboxFolder: where drills wait (job/.outbox); rosterCacheFile: where the class's roster
-    // is kept for when the server is away (empty: none kept).
+    // outboxFolder: where drills wait (job/.net/<user id>/outbox); rosterCacheFile: where the
+    // class's roster is kept for when the server is away (empty: none kept).
     NetClient(const ServerSettings& settings, const QString& outboxFolder,
               const QString& rosterCacheFile, QObject* parent = nullptr);
     // Lets a call in progress end (at most the timeout), then closes the connection.
