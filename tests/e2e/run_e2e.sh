@@ -19,7 +19,7 @@
 #   f, g. two pupils, ann and bob, each with a folder in job/ and an earlier record there:
 #      the log-in asks who drills (f picks the first pupil, g the second), the review
 #      range poses only that pupil's wrong answers and the record lands in their folder.
-#   h, i. with NUMORA_E2E_RUNS="h i", under pg_server.sh: the network edition (see there).
+#   h, i, j. with NUMORA_E2E_RUNS="h i j", under pg_server.sh: the network edition (see there).
 # Every check prints a PASS or FAIL line; the exit status is non-zero on any failure.
 # The screenshots of every stage, the saved records and the program's output are kept in
 # ARTEFACT-DIR, on success as on failure (each run of this script replaces them).
@@ -586,6 +586,8 @@ run_network() {
   local run=$1 room=$2 pupil=$3 row=$4 i
   shift 4
   app="$work/$room"
+  local records
+  records=$(ls "$app/job/$pupil" 2>/dev/null | grep -c '\.xl$')
   start_app "$run" || return 1
   choose "$run" 1 3 || return 1
   click $LOGIN_BUTTON
@@ -598,7 +600,7 @@ run_network() {
   settle "$run"3-training training
   drill "$run" 201 "$@" || return 1
   check "run $run: the record is saved in job/$pupil/ as in the stand-alone edition" \
-    test "$(ls "$app/job/$pupil" 2>/dev/null | grep -c '\.xl$')" = 1
+    test "$(ls "$app/job/$pupil" 2>/dev/null | grep -c '\.xl$')" = $((records + 1))
   click $END_BUTTON
   expect_exit "$run" "the end button"
 }
@@ -616,6 +618,33 @@ run_i() {
   py network_table "$table" ann:3:2 bob:3:3
   check "runs h, i: both outboxes are empty" \
     test -z "$(find "$work/room1/job/.net" "$work/room2/job/.net" -name '*.json' ! -name roster.json)"
+}
+
+# j. The server stopped: ann's second drill on the first computer is saved and waits in the
+# outbox; with the server back, the program's next start sends it, and the class table
+# holds all three drills.
+run_j() {
+  bash "$NUMORA_TEST_PG_SCRIPT" stop || { fail "run j: the server stops"; return 1; }
+  run_network j room1 ann 0 right wrong wrong
+  local status=$?
+  local waiting
+  waiting=$(find "$work/room1/job/.net" -path '*/outbox/*.json' ! -path '*/rejected/*' | wc -l)
+  check "run j: the drill waits in the outbox while the server is away ($waiting)" test "$waiting" = 1
+  bash "$NUMORA_TEST_PG_SCRIPT" start || { fail "run j: the server starts again"; return 1; }
+  [ "$status" = 0 ] || return 1
+  start_app j7 || return 1
+  local i
+  for i in $(seq 50); do
+    [ -z "$(find "$work/room1/job/.net" -path '*/outbox/*.json' ! -path '*/rejected/*')" ] && break
+    sleep 0.2
+  done
+  check "run j: the program's next start sends the waiting drill" \
+    test -z "$(find "$work/room1/job/.net" -path '*/outbox/*.json' ! -path '*/rejected/*')"
+  click $EXIT_BUTTON
+  expect_exit j7 "the exit button"
+  "$NUMORA_ADMIN" export --class "$class_name" "$work/class.csv" >/dev/null 2>&1
+  cp "$work/class.csv" "$art/network-class-table-after-outage.csv" 2>/dev/null
+  py network_table "$work/class.csv" ann:3:2 ann:3:1 bob:3:3
 }
 
 for run in ${NUMORA_E2E_RUNS:-a b c d e f g}; do
