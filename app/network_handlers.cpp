@@ -24,7 +24,18 @@ QString networkAccountFolder(const QString& baseDir) {
 }
 
 void TForm1::setUpNetwork() {
-    const net::LoadedSettings loaded = net::loadServerSettings(BaseDir + u("/numora.conf"));
+    const QString settingsFile = BaseDir + u("/numora.conf");
+    // Holding the pupils' password, the installed file is readable by the group users only:
+    // an account outside it would silently drill as the stand-alone edition.
+    const QFileInfo settingsInfo(settingsFile);
+    if (settingsInfo.isFile() && !settingsInfo.isReadable()) {
+        dialogs().messageDlg(
+            u("设置文件“") + settingsFile +
+                u("”不能读取，训练记录只保存在本机。请管理员把这个账户加入 users 组。"),
+            MsgKind::Warning, mbOK, mbOK, mbOK);
+        return;
+    }
+    const net::LoadedSettings loaded = net::loadServerSettings(settingsFile);
     if (!loaded.error.isEmpty()) {
         dialogs().messageDlg(
             u("numora.conf 的网络设置有误：") + loaded.error + u("\n训练记录只保存在本机。"),

@@ -138,6 +138,16 @@ TEST_F(NetworkWindowTest, UnusableServerSectionWarnsAndStaysStandAlone) {
     EXPECT_FALSE(dialogs.messages.first().text.contains(u("secret")));
 }
 
+TEST_F(NetworkWindowTest, UnreadableSettingsFileWarns) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    writeUnreachableServer();
+    ASSERT_TRUE(QFile::setPermissions(base.file(u("numora.conf")), QFile::WriteOwner));
+    makeForm();
+    EXPECT_EQ(form->netClient(), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().text.contains(u("不能读取")));
+}
+
 TEST_F(NetworkWindowTest, AnotherAccountsFolderIsNotUsed) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another account";
     writeUnreachableServer();
