@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds a release build and the Debian package numora_<version>_amd64.deb.
+# Builds a release build and the Debian packages numora_<version>_amd64.deb (the drill
+# program and the teacher's console) and numora-server_<version>_amd64.deb (numora-admin
+# and the SQL files of the school's server).
 #
 #   package.sh [OUTPUT_DIR]      (default: build-package/ in the source folder)
 #
-# The package is made by CPack from the build's own install rules (cmake/Packaging.cmake).
+# The packages are made by CPack from the build's own install rules (cmake/Packaging.cmake).
 # The compiler and linker flags are Debian's (dpkg-buildflags, with every hardening option),
 # and dpkg-shlibdeps finds the library dependencies.
 set -euo pipefail
@@ -26,6 +28,6 @@ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUMORA_PACKAGIN
   "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$ldflags" >/dev/null
 cmake --build "$out" --parallel "$(nproc)"
-rm -f "$out"/numora_*.deb
+rm -f "$out"/numora_*.deb "$out"/numora-server_*.deb
 (cd "$out" && cpack -G DEB >/dev/null)
-ls "$out"/numora_*_amd64.deb
+ls "$out"/numora_*_amd64.deb "$out"/numora-server_*_amd64.deb

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package into OUTPUT-DIR and checks it without installing it:
+# Builds the Debian packages numora and numora-server into OUTPUT-DIR and checks them
+# without installing them:
 #
 #   check_package.sh OUTPUT-DIR
 #
 # the files, links and permissions (dpkg-deb -c), the control fields and dependencies
-# (dpkg-deb -I), the settings file and its conffile entry, the menu entry, icons and
-# AppStream data (unpacked into a temporary folder and validated), lintian's errors, and,
-# when run as root, the maintainer scripts run on that temporary folder through DPKG_ROOT:
-# first install, an upgrade over an edited self-made bank and a record, a removal and a
-# purge.
+# (dpkg-deb -I), the settings file and its conffile entry, the menu entries, icons and
+# AppStream data (unpacked into a temporary folder and validated), the SQL files where
+# numora-admin looks for them, lintian's errors, and, when run as root, the maintainer
+# scripts run on that temporary folder through DPKG_ROOT: first install, an upgrade over an
+# edited self-made bank, a record and planted links, a removal and a purge.
 # Every check prints a PASS or FAIL line; the exit status is non-zero on any failure.
 set -u
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -32,27 +33,34 @@ if ! bash "$root/scripts/package.sh" "$out" > "$work/build.log" 2>&1; then
 fi
 version="$(sed -n 's/^project(Numora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 deb="$out/numora_${version}_amd64.deb"
+server_deb="$out/numora-server_${version}_amd64.deb"
 check "the package is named numora_${version}_amd64.deb" test -f "$deb"
-[ -f "$deb" ] || exit 1
+check "the server's package is named numora-server_${version}_amd64.deb" test -f "$server_deb"
+[ -f "$deb" ] && [ -f "$server_deb" ] || exit 1
 
 # ---------------------------------------------------------------------------
 # Contents: "MODE OWNER PATH [-> TARGET]" for every entry
 
-dpkg-deb -c "$deb" | awk '{ line = $1 " " $2 " " $6; for (i = 7; i <= NF; i++) line = line " " $i; print line }' \
-  > "$work/contents"
+contents() {
+  dpkg-deb -c "$1" | awk '{ line = $1 " " $2 " " $6; for (i = 7; i <= NF; i++) line = line " " $i; print line }'
+}
+contents "$deb" > "$work/contents"
 has() { grep -qxF -- "$1" "$work/contents"; }
 for entry in \
   "-rwxr-xr-x root/root ./usr/lib/numora/Train" \
+  "-rwxr-xr-x root/root ./usr/bin/numora-teacher" \
   "-rw-r--r-- root/root ./usr/lib/numora/libnumora_chart.so" \
   "-rw-r--r-- root/root ./usr/lib/numora/libnumora_sound.so" \
   "lrwxrwxrwx root/root ./usr/lib/numora/data -> /var/lib/numora/data" \
   "lrwxrwxrwx root/root ./usr/lib/numora/job -> /var/lib/numora/job" \
   "lrwxrwxrwx root/root ./usr/bin/numora -> ../lib/numora/Train" \
   "lrwxrwxrwx root/root ./usr/lib/numora/numora.conf -> /etc/numora/numora.conf" \
-  "-rw-r--r-- root/root ./etc/numora/numora.conf" \
+  "-rw-r----- root/root ./etc/numora/numora.conf" \
   "-rw-r--r-- root/root ./usr/share/applications/example.numora.Numora.desktop" \
+  "-rw-r--r-- root/root ./usr/share/applications/example.numora.Teacher.desktop" \
   "-rw-r--r-- root/root ./usr/share/metainfo/example.numora.Numora.metainfo.xml" \
   "-rw-r--r-- root/root ./usr/share/man/man1/numora.1.gz" \
+  "-rw-r--r-- root/root ./usr/share/man/man1/numora-teacher.1.gz" \
   "-rw-r--r-- root/root ./usr/share/doc/numora/copyright" \
   "-rw-r--r-- root/root ./usr/share/doc/numora/changelog.gz"; do
   check "contains: $entry" has "$entry"
@@ -74,6 +82,28 @@ check "no set-id, sticky or world-writable file or folder" \
   bash -c "! grep -v '^l' '$work/contents' | grep -E '^(.{3}[sS]|.{6}[sS]|.{8}w|.{9}[tT])'"
 check "folders are 0755" bash -c "! grep '^d' '$work/contents' | grep -v '^drwxr-xr-x '"
 
+# numora-server: exactly these files (folders aside), each root's.
+{
+  printf '%s\n' \
+    "-rwxr-xr-x root/root ./usr/bin/numora-admin" \
+    "-rw-r--r-- root/root ./usr/share/man/man1/numora-admin.1.gz" \
+    "-rw-r--r-- root/root ./usr/share/doc/numora-server/copyright" \
+    "-rw-r--r-- root/root ./usr/share/doc/numora-server/changelog.gz"
+  for sql in "$root"/server/sql/[0-9][0-9][0-9]_*.sql; do
+    echo "-rw-r--r-- root/root ./usr/share/numora-server/sql/${sql##*/}"
+  done
+} | sort > "$work/server-expected"
+contents "$server_deb" > "$work/server-contents"
+grep -v '^d' "$work/server-contents" | sort > "$work/server-files"
+if diff "$work/server-expected" "$work/server-files" > "$work/server-diff"; then
+  pass "numora-server holds numora-admin, its manual page, its documents and every SQL file, nothing else"
+else
+  cat "$work/server-diff"
+  fail "numora-server holds numora-admin, its manual page, its documents and every SQL file, nothing else"
+fi
+check "numora-server's folders are 0755 and root's" \
+  bash -c "! grep '^d' '$work/server-contents' | grep -v '^drwxr-xr-x root/root '"
+
 # ---------------------------------------------------------------------------
 # Control fields and dependencies
 
@@ -83,11 +113,25 @@ check "Version is $version" test "$(field Version)" = "$version"
 check "Architecture is amd64" test "$(field Architecture)" = amd64
 check "Section is education" test "$(field Section)" = education
 depends="$(field Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//' | sort -u)"
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libpulse0 libjpeg62-turbo libc6 \
-  libstdc++6 fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei; do
+# libqt6sql6-psql: Qt SQL loads its PostgreSQL driver as a plugin, which dpkg-shlibdeps
+# cannot see.
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libqt6sql6 libqt6sql6-psql \
+  libpulse0 libjpeg62-turbo libc6 libstdc++6 fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei; do
   check "depends on $package" grep -qxF "$package" <<< "$depends"
 done
-check "no dependency on a -dev package or a debug tool" bash -c "! grep -E -- '-dev$|^(cmake|g\\+\\+|gdb)$' <<< '$depends'"
+server_field() { dpkg-deb -f "$server_deb" "$1"; }
+check "numora-server: Package, Version, Architecture, Source" \
+  test "$(server_field Package) $(server_field Version) $(server_field Architecture) $(server_field Source)" \
+  = "numora-server $version amd64 numora"
+server_depends="$(server_field Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//' | sort -u)"
+for package in postgresql libqt6sql6-psql libqt6sql6 libqt6core6 libpq5 libc6 libstdc++6; do
+  check "numora-server depends on $package" grep -qxF "$package" <<< "$server_depends"
+done
+check "numora-server needs no window, sound or font package" \
+  bash -c "! grep -E '^(libqt6(gui|widgets|charts)6|libpulse0|libjpeg62-turbo|fonts-.*)$' <<< '$server_depends'"
+check "no dependency on a -dev package or a debug tool" \
+  bash -c "! grep -E -- '-dev$|^(cmake|g\\+\\+|gdb)$' <<< '$depends
+$server_depends'"
 check "libraries carry a minimum version from dpkg-shlibdeps" \
   bash -c "field() { dpkg-deb -f '$deb' \"\$1\"; }; field Depends | grep -q 'libqt6core6 (>= 6'"
 dpkg-deb -I "$deb" > "$work/info"
@@ -100,6 +144,8 @@ check "postinst and postrm are executable control scripts" \
 tree="$work/root"
 dpkg-deb -x "$deb" "$tree"
 dpkg-deb -e "$deb" "$work/control"
+server_tree="$work/server"
+dpkg-deb -x "$server_deb" "$server_tree"
 desktop="$tree/usr/share/applications/example.numora.Numora.desktop"
 check "desktop-file-validate accepts the menu entry" desktop-file-validate "$desktop"
 for line in "Name=Numora" "Name[zh_CN]=Numora 口算训练" "Categories=Education;Math;" \
@@ -108,6 +154,14 @@ for line in "Name=Numora" "Name[zh_CN]=Numora 口算训练" "Categories=Educatio
 done
 check "menu entry has an English and a Chinese comment" \
   bash -c "grep -q '^Comment=.' '$desktop' && grep -q '^Comment\\[zh_CN\\]=.' '$desktop'"
+# The teacher's console: its window class is the program's name.
+teacher_desktop="$tree/usr/share/applications/example.numora.Teacher.desktop"
+check "desktop-file-validate accepts the teacher's menu entry" desktop-file-validate "$teacher_desktop"
+for line in "Name[zh_CN]=Numora 教师端" "Categories=Education;Math;" "StartupWMClass=numora-teacher" \
+  "Exec=numora-teacher" "Icon=numora" "Type=Application"; do
+  check "teacher's menu entry: $line" grep -qxF "$line" "$teacher_desktop"
+done
+
 check "appstreamcli validate --no-net accepts the metadata" \
   appstreamcli validate --no-net "$tree/usr/share/metainfo/example.numora.Numora.metainfo.xml"
 for size in 16 32 48 64 128 256; do
@@ -133,12 +187,30 @@ check "AppStream project_license is GPL-3.0-or-later" \
 check "LICENSE holds the text of the GPL version 3" cmp -s "$root/LICENSE" /usr/share/common-licenses/GPL-3
 check "/etc/numora/numora.conf is the package's only conffile" \
   test "$(cat "$work/control/conffiles" 2>/dev/null)" = /etc/numora/numora.conf
+check "numora-server has the same changelog and copyright as numora" \
+  bash -c "cmp -s '$tree/usr/share/doc/numora/changelog.gz' '$server_tree/usr/share/doc/numora-server/changelog.gz' &&
+    cmp -s '$copyright' '$server_tree/usr/share/doc/numora-server/copyright'"
+for sql in "$root"/server/sql/[0-9][0-9][0-9]_*.sql; do
+  check "shipped SQL file ${sql##*/} is the source's" \
+    cmp -s "$sql" "$server_tree/usr/share/numora-server/sql/${sql##*/}"
+done
+# Without the files, init stops before it connects; with them it goes on to connect, which
+# fails on a socket folder that does not exist.
+check "numora-admin init finds the SQL files where the package puts them" \
+  bash -c "env -u NUMORA_SQL_DIR timeout 30 '$server_tree/usr/bin/numora-admin' \
+    --db 'host=/nonexistent port=1' init 2>&1 | grep -q 'cannot connect'"
 # The program reads it as INI: "default=account" in the section [pupils].
 check "numora.conf sets [pupils] default=account" \
   awk '/^\[/ { section = $0 } section == "[pupils]" && /^default=account$/ { found = 1 }
        END { exit !found }' "$tree/etc/numora/numora.conf"
-check "the program is a stripped PIE" \
-  bash -c "file -L '$tree/usr/lib/numora/Train' | grep -q 'pie executable.*, stripped'"
+# The network edition's section is only an example in a comment: stand-alone stays the default.
+check "numora.conf has no [server] section, only a commented-out example" \
+  bash -c "! grep -q '^\[server\]' '$tree/etc/numora/numora.conf' &&
+    grep -qx ';\[server\]' '$tree/etc/numora/numora.conf'"
+for program in "$tree/usr/lib/numora/Train" "$tree/usr/bin/numora-teacher" \
+  "$server_tree/usr/bin/numora-admin"; do
+  check "${program##*/} is a stripped PIE" bash -c "file -L '$program' | grep -q 'pie executable.*, stripped'"
+done
 for module in chart:libQt6Charts sound:libpulse; do
   file="$tree/usr/lib/numora/libnumora_${module%%:*}.so"
   check "the ${module%%:*} module is a stripped shared object" \
@@ -153,7 +225,7 @@ done
 # lintian: no errors (the warnings left are listed in the README)
 
 if command -v lintian >/dev/null; then
-  lintian --fail-on error "$deb" > "$work/lintian" 2>&1
+  lintian --fail-on error "$deb" "$server_deb" > "$work/lintian" 2>&1
   status=$?
   cat "$work/lintian"
   check "lintian reports no errors" test "$status" -eq 0
@@ -177,6 +249,10 @@ mode_of() { stat -c '%a %U:%G' "$1"; }
 
 check "postinst configure (first install) succeeds" run_script postinst configure
 check "job/ is sticky and writable by every account" test "$(mode_of "$state/job")" = "1777 root:root"
+check "job/.net/ is root's, sticky and writable by every account" \
+  test "$(mode_of "$state/job/.net")" = "1777 root:root"
+check "numora.conf is readable by the group users only" \
+  test "$(mode_of "$tree/etc/numora/numora.conf")" = "640 root:users"
 check "data/ is root's" test "$(mode_of "$state/data")" = "755 root:root"
 check "make/ is writable by the group users, new files inherit it" \
   test "$(mode_of "$state/make")" = "2775 root:users"
@@ -204,7 +280,20 @@ printf 'record\r\n' > "$state/job/2026-12-17-第1次.xl"
 printf '1+1=\r\n' > "$tree/usr/share/numora/data/make.tm"
 printf '2\r\n' > "$tree/usr/share/numora/data/make.da"
 printf '7+7=\r\n' > "$tree/usr/share/numora/data/201.tm"
+# Before the upgrade an account put a link to a folder of root's where job/.net/ belongs, and
+# dpkg unpacked a new version of the settings as root's.
+mkdir -m 0700 "$work/private"
+rm -rf "$state/job/.net"
+ln -s "$work/private" "$state/job/.net"
+chown -h nobody "$state/job/.net"
+chown root:root "$tree/etc/numora/numora.conf"
 check "postinst configure (upgrade) succeeds" run_script postinst configure
+check "upgrade: job/.net/ is a folder of root's again, the link moved aside" \
+  bash -c "test ! -L '$state/job/.net' && test \"\$(stat -c '%a %U:%G' '$state/job/.net')\" = '1777 root:root' &&
+    test \"\$(readlink '$state/job.net.moved-aside')\" = '$work/private'"
+check "upgrade: the linked folder is untouched" test "$(mode_of "$work/private")" = "700 root:root"
+check "upgrade: numora.conf is given to the group users again" \
+  test "$(mode_of "$tree/etc/numora/numora.conf")" = "640 root:users"
 check "upgrade keeps the edited self-made questions" cmp -s "$work/edited.tm" "$state/make/make.tm"
 check "upgrade installs the new self-made answers, which nobody edited" \
   cmp -s "$tree/usr/share/numora/data/make.da" "$state/make/make.da"
