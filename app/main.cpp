@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     int qtArgc = int(args.size()) - 1;
     QApplication app(qtArgc, args.data());
     QApplication::setApplicationName(QStringLiteral("Numora"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("numora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.numora.Numora"));
     numora::installFontSubstitutions();
 
     numora::QtDialogs dialogs;
