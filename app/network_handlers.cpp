@@ -93,20 +93,7 @@ void TForm1::showNetworkStatus() {
 void TForm1::submitDrill(const FinishedDrill& drill) {
     const std::optional<QString>& pupil = m_pupils.pupil();
     if (!m_net || !pupil) return;
-    net::DrillSubmission s;
-    s.id = drill.id;
-    s.className = m_net->settings().className;
-    s.pupil = *pupil;
-    s.startedAt = drill.startedAt.isValid() ? drill.startedAt : QDateTime::currentDateTime();
-    s.rangeTitle = drill.rangeTitle;
-    s.mode = drill.timed ? net::DrillMode::Timed : net::DrillMode::Count;
-    s.amount = drill.amount;
-    s.answered = drill.answered;
-    s.correct = drill.correct;
-    s.seconds = drill.seconds;
-    s.answers.reserve(drill.answers.size());
-    for (const AnsweredQuestion& a : drill.answers)
-        s.answers.append({a.question, a.typed, a.right, a.seconds});
+    const net::DrillSubmission s = net::submissionOf(drill, m_net->settings().className, *pupil);
     try {
         m_net->submitDrill(s);
     } catch (const AppError& e) {

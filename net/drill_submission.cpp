@@ -25,6 +25,25 @@ bool isWholeNumber(const QJsonValue& v) {
 
 }  // namespace
 
+DrillSubmission submissionOf(const FinishedDrill& drill, const QString& className,
+                             const QString& pupil) {
+    DrillSubmission s;
+    s.id = drill.id;
+    s.className = className;
+    s.pupil = pupil;
+    s.startedAt = drill.startedAt.isValid() ? drill.startedAt : QDateTime::currentDateTime();
+    s.rangeTitle = drill.rangeTitle;
+    s.mode = drill.timed ? DrillMode::Timed : DrillMode::Count;
+    s.amount = drill.amount;
+    s.answered = drill.answered;
+    s.correct = drill.correct;
+    s.seconds = drill.seconds;
+    s.answers.reserve(drill.answers.size());
+    for (const AnsweredQuestion& a : drill.answers)
+        s.answers.append({a.question, a.typed, a.right, a.seconds});
+    return s;
+}
+
 QString modeName(DrillMode mode) {
     return mode == DrillMode::Timed ? QStringLiteral("timed") : QStringLiteral("count");
 }

@@ -9,6 +9,8 @@
 #include <QUuid>
 #include <optional>
 
+#include "drill/finished_drill.h"
+
 namespace numora::net {
 
 struct DrillAnswer {
@@ -33,6 +35,11 @@ struct DrillSubmission {
     int seconds = 0;   // the drill's time
     QList<DrillAnswer> answers;
 };
+
+// A drill the session finished, as the pupil of the class submits it. A drill without a start
+// time (none can finish so, but an outbox file must never lack it) gets the present moment.
+DrillSubmission submissionOf(const FinishedDrill& drill, const QString& className,
+                             const QString& pupil);
 
 // "timed" or "count", as the server stores the mode.
 QString modeName(DrillMode mode);

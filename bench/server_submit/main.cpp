@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/convert.h"
@@ -128,14 +129,11 @@ net::DrillSubmission playDrill(const QString& base, const QString& className, co
     session.chooseAmount(2);
     session.logIn();
 
-    net::DrillSubmission d;
-    d.id = QUuid::createUuid();  // made at log-in
-    d.className = className;
-    d.pupil = pupil;
-    d.rangeTitle = view.rangeText(1);
-    d.mode = net::DrillMode::Count;
-    d.amount = kAnswers;
-    d.startedAt = QDateTime::currentDateTime().addSecs(-400);
+    // The drill as the program submits it: the session hands it over once the record is
+    // saved.
+    std::optional<net::DrillSubmission> d;
+    session.setFinishedHook(
+        [&](const FinishedDrill& drill) { d = net::submissionOf(drill, className, pupil); });
 
     session.answer();  // the start press
     QRandomGenerator random(static_cast<quint32>(pupilIndex) + 1);
@@ -143,22 +141,15 @@ net::DrillSubmission playDrill(const QString& base, const QString& className, co
     for (int i = 0; i < kAnswers; ++i) {
         elapsedMs += random.bounded(2000, 4000);
         while ((session.state().CountElapsed + 1) * 1000LL <= elapsedMs) session.tick();
-        const QString question = fromGbk(view.question);
         const long double expected = session.state().ExpectedAnswer;
         const bool meantRight = random.bounded(7) != 0;
         view.answerBox = formatNumber(meantRight ? expected : expected + 1);
-        const int before = session.state().CountCorrect;
-        const QString typed = view.answerBox;
         session.answer();
-        d.answers.append(
-            {question, typed, session.state().CountCorrect > before, elapsedMs / 1000.0});
     }
     session.tick();  // the drill ends on the next tick and saves its record
-    if (!session.recordSaved()) fail(QStringLiteral("the drill did not end"));
-    d.answered = session.state().CountDone;
-    d.correct = session.state().CountCorrect;
-    d.seconds = session.state().CountElapsed;
-    return d;
+    if (!session.recordSaved() || !d) fail(QStringLiteral("the drill did not end"));
+    if (d->answers.size() != kAnswers) fail(QStringLiteral("the drill lost answers"));
+    return *d;
 }
 
 // --- the server's side, as its superuser ---
