@@ -173,6 +173,25 @@ CallStatus joinCompetition(QSqlDatabase& db, const CompetitionPupil& pupil, bool
     return {};
 }
 
+SubmitResult submitCompetitionDrill(QSqlDatabase& db, const DrillSubmission& drill,
+                                    const QUuid& competition, const QUuid& token) {
+    QSqlQuery q(db);
+    if (!run(q,
+             QStringLiteral("SELECT numora.submit_competition_drill(?::uuid, ?::uuid, ?::uuid, ?, "
+                            "?, ?::timestamptz, ?, ?, ?, ?, ?, ?, ?::jsonb)"),
+             {uuidText(competition), uuidText(token), uuidText(drill.id), drill.className,
+              drill.pupil, drill.startedAt.toUTC().toString(Qt::ISODateWithMs), drill.rangeTitle,
+              modeName(drill.mode), drill.amount, drill.answered, drill.correct, drill.seconds,
+              QString::fromUtf8(answersJson(drill))}) ||
+        !q.next()) {
+        const CallStatus status = failure(q, db);
+        return {
+            status.outcome == CallOutcome::Refused ? SubmitOutcome::Refused : SubmitOutcome::Failed,
+            status.message};
+    }
+    return {q.value(0).toBool() ? SubmitOutcome::Stored : SubmitOutcome::AlreadyStored, QString()};
+}
+
 QByteArray competitionAnswersJson(const QList<CompetitionAnswer>& answers) {
     QJsonArray array;
     for (const CompetitionAnswer& a : answers)

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "net/drill_submission.h"
+#include "net/server_calls.h"
 
 namespace numora::net {
 
@@ -122,6 +123,12 @@ CallStatus submitCompetitionAnswers(QSqlDatabase& db, const CompetitionPupil& pu
 // The pupil's drill is over; *endedIt when that ended a count competition.
 CallStatus finishCompetition(QSqlDatabase& db, const CompetitionPupil& pupil,
                              bool* endedIt = nullptr);
+
+// The pupil's drill of the competition, saved as any drill is at its end: submitDrill's
+// checks and outcomes, the drill marked with the competition, and refused (NM005, NM006) for a
+// pupil who did not join it with this token. The drill's class and pupil are the joined ones.
+SubmitResult submitCompetitionDrill(QSqlDatabase& db, const DrillSubmission& drill,
+                                    const QUuid& competition, const QUuid& token);
 
 // The answers as the JSON array submit_competition_answers takes.
 QByteArray competitionAnswersJson(const QList<CompetitionAnswer>& answers);

@@ -311,6 +311,34 @@ BEGIN
 END
 $$;
 
+-- The pupil's drill of a competition, as submit_drill stores any drill, marked with the
+-- competition: the same checks, the same answer (true when stored now, false for a retry),
+-- and a pupil who did not join the competition with this token is refused.
+CREATE FUNCTION numora.submit_competition_drill(
+    p_competition uuid, p_token uuid, p_id uuid, p_class text, p_pupil text,
+    p_started_at timestamptz, p_range_title text, p_mode text, p_amount integer,
+    p_answered integer, p_correct integer, p_seconds integer, p_answers jsonb) RETURNS boolean
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    v_pupil integer;
+BEGIN
+    IF p_competition IS NULL OR p_token IS NULL THEN
+        RAISE EXCEPTION 'a value of the drill is missing' USING ERRCODE = 'NM003';
+    END IF;
+    v_pupil := numora.roster_pupil(p_class, p_pupil);
+    PERFORM numora.pupils_competition(p_competition, v_pupil, false);
+    PERFORM numora.competition_joined(p_competition, v_pupil, p_token);
+    IF NOT numora.submit_drill(p_id, p_class, p_pupil, p_started_at, p_range_title, p_mode,
+                               p_amount, p_answered, p_correct, p_seconds, p_answers) THEN
+        RETURN false;
+    END IF;
+    UPDATE numora.drills SET competition_id = p_competition WHERE id = p_id;
+    RETURN true;
+END
+$$;
+
 -- Starts a competition for a class and returns its id. p_bank_questions and p_bank_answers
 -- are the self-made bank's rows (range 1 only; ignored for the others).
 CREATE FUNCTION numora.start_competition(p_class text, p_range_number integer,
@@ -464,6 +492,9 @@ GRANT EXECUTE ON FUNCTION numora.join_competition(uuid, text, text, uuid) TO num
 GRANT EXECUTE ON FUNCTION numora.submit_competition_answers(uuid, text, text, uuid, jsonb)
     TO numora_pupil;
 GRANT EXECUTE ON FUNCTION numora.finish_competition(uuid, text, text, uuid) TO numora_pupil;
+GRANT EXECUTE ON FUNCTION numora.submit_competition_drill(uuid, uuid, uuid, text, text, timestamptz,
+                                                          text, text, integer, integer, integer,
+                                                          integer, jsonb) TO numora_pupil;
 GRANT EXECUTE ON FUNCTION numora.start_competition(text, integer, text, text, integer, text[],
                                                    text[]) TO numora_teacher;
 GRANT EXECUTE ON FUNCTION numora.end_competition(uuid) TO numora_teacher;

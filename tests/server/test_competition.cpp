@@ -394,6 +394,23 @@ TEST_F(CompetitionTest, CountCompetitionEndsWhenEveryJoinedPupilFinished) {
     EXPECT_TRUE(heard(QStringLiteral("numora_competition"), cls));
     ASSERT_TRUE(net::fetchCurrentCompetition(m_pupil, cls, &current).ok());
     EXPECT_FALSE(current);
+    // Each program then saves its drill, marked with the competition; once, and only with the
+    // token it joined with.
+    const net::DrillSubmission drill = makeDrill(cls, u("甲"), 2, 2);
+    EXPECT_EQ(net::submitCompetitionDrill(m_pupil, drill, id, a.token).outcome,
+              net::SubmitOutcome::Stored);
+    EXPECT_EQ(net::submitCompetitionDrill(m_pupil, drill, id, a.token).outcome,
+              net::SubmitOutcome::AlreadyStored);
+    EXPECT_EQ(scalar(kDb,
+                     QStringLiteral("SELECT competition_id::text FROM numora.drills "
+                                    "WHERE id = ?::uuid"),
+                     {drill.id.toString(QUuid::WithoutBraces)})
+                  .toString(),
+              id.toString(QUuid::WithoutBraces));
+    const net::SubmitResult foreign = net::submitCompetitionDrill(
+        m_pupil, makeDrill(cls, u("乙"), 2, 1), id, QUuid::createUuid());
+    EXPECT_EQ(foreign.outcome, net::SubmitOutcome::Refused) << foreign.message.toStdString();
+
     // 丙 never joined: the competition did not wait for it.
     const QList<net::RankingRow> rows = ranking(id);
     ASSERT_EQ(rows.size(), 3);
