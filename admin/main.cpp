@@ -20,10 +20,13 @@
 #include "admin/admin_connection.h"
 #include "admin/schema_setup.h"
 #include "base/app_error.h"
+#include "base/gbk.h"
 #include "files/file_writer.h"
+#include "files/question_bank.h"
 #include "files/regular_file.h"
 #include "files/rows.h"
 #include "net/class_table_csv.h"
+#include "net/competition_calls.h"
 #include "net/roster_csv.h"
 #include "net/scram.h"
 #include "net/server_calls.h"
@@ -361,6 +364,140 @@ int exportTable(QSqlDatabase& db, const QString& className, const QString& path)
     return 0;
 }
 
+// The self-made bank of a folder holding make.tm and make.da as the program writes them (GBK).
+bool readSelfMadeBank(const QString& folder, QStringList* questions, QStringList* answers) {
+    try {
+        for (const auto& [file, list] :
+             {std::pair{"\\make.tm", questions}, std::pair{"\\make.da", answers}}) {
+            list->clear();
+            for (const QByteArray& row : splitRows(readBankFile(joinPath(folder, file))))
+                list->append(fromGbk(row));
+        }
+    } catch (const AppError& e) {
+        err(QStringLiteral("numora-admin: ") + e.message());
+        return false;
+    }
+    if (questions->isEmpty() || questions->size() != answers->size()) {
+        err(QStringLiteral("numora-admin: the self-made bank in %1 has %2 questions and %3 "
+                           "answers; a competition needs the same number of each, at least one")
+                .arg(folder)
+                .arg(questions->size())
+                .arg(answers->size()));
+        return false;
+    }
+    return true;
+}
+
+int startCompetition(QSqlDatabase& db, const QCommandLineParser& args) {
+    net::CompetitionStart start;
+    start.className = args.value(QStringLiteral("class"));
+    bool numeric = false;
+    start.rangeNumber = args.value(QStringLiteral("range")).toInt(&numeric);
+    start.rangeTitle = net::competitionRangeTitle(start.rangeNumber);
+    if (start.className.isEmpty()) {
+        err(QStringLiteral("numora-admin: competition start needs --class NAME"));
+        return kUsage;
+    }
+    if (!numeric || start.rangeTitle.isEmpty()) {
+        err(QStringLiteral("numora-admin: --range takes the range list's entry, 1 to %1 "
+                           "(1 is the self-made bank)")
+                .arg(net::kCompetitionRangeCount));
+        return kUsage;
+    }
+    const QString mode = args.value(QStringLiteral("mode"));
+    if (mode != net::modeName(net::DrillMode::Timed) &&
+        mode != net::modeName(net::DrillMode::Count)) {
+        err(QStringLiteral("numora-admin: --mode is timed or count"));
+        return kUsage;
+    }
+    start.mode = mode == net::modeName(net::DrillMode::Timed) ? net::DrillMode::Timed
+                                                              : net::DrillMode::Count;
+    start.amount = args.value(QStringLiteral("amount")).toInt(&numeric);
+    if (!numeric || start.amount < 1 || start.amount > 100000) {
+        err(
+            QStringLiteral("numora-admin: --amount takes seconds (timed) or questions (count), "
+                           "1 to 100000"));
+        return kUsage;
+    }
+    if (start.rangeNumber == net::kSelfMadeRangeNumber) {
+        if (!args.isSet(QStringLiteral("bank-dir"))) {
+            err(
+                QStringLiteral("numora-admin: range 1 needs --bank-dir, the folder of make.tm "
+                               "and make.da"));
+            return kUsage;
+        }
+        if (!readSelfMadeBank(args.value(QStringLiteral("bank-dir")), &start.bankQuestions,
+                              &start.bankAnswers))
+            return kFailed;
+    }
+    if (!open(db)) return kFailed;
+    QUuid id;
+    const net::CallStatus status = net::startCompetition(db, start, &id);
+    if (!status.ok()) {
+        err(QStringLiteral("numora-admin: ") + net::competitionErrorText(status));
+        return kFailed;
+    }
+    out(id.toString(QUuid::WithoutBraces));
+    return 0;
+}
+
+std::optional<QUuid> competitionId(const QCommandLineParser& args) {
+    const QUuid id = QUuid::fromString(args.value(QStringLiteral("id")));
+    if (id.isNull()) {
+        err(QStringLiteral("numora-admin: --id takes the competition's id as start printed it"));
+        return std::nullopt;
+    }
+    return id;
+}
+
+int endCompetition(QSqlDatabase& db, const QUuid& id) {
+    if (!open(db)) return kFailed;
+    std::optional<net::CompetitionInfo> info;
+    net::CallStatus status = net::fetchCompetitionInfo(db, id, &info);
+    if (status.ok() && !info) {
+        err(QStringLiteral("numora-admin: no competition %1")
+                .arg(id.toString(QUuid::WithoutBraces)));
+        return kFailed;
+    }
+    bool wasRunning = false;
+    if (status.ok()) status = net::endCompetition(db, id, &wasRunning);
+    if (!status.ok()) {
+        err(QStringLiteral("numora-admin: ") + net::competitionErrorText(status));
+        return kFailed;
+    }
+    err(wasRunning ? QStringLiteral("competition ended") : QStringLiteral("it had ended already"));
+    return 0;
+}
+
+int writeRanking(QSqlDatabase& db, const QUuid& id, const QString& path) {
+    if (!open(db)) return kFailed;
+    std::optional<net::CompetitionInfo> info;
+    net::CallStatus status = net::fetchCompetitionInfo(db, id, &info);
+    if (status.ok() && !info) {
+        err(QStringLiteral("numora-admin: no competition %1")
+                .arg(id.toString(QUuid::WithoutBraces)));
+        return kFailed;
+    }
+    QList<net::RankingRow> rows;
+    if (status.ok()) status = net::fetchRanking(db, id, &rows);
+    if (!status.ok()) {
+        err(QStringLiteral("numora-admin: ") + net::competitionErrorText(status));
+        return kFailed;
+    }
+    try {
+        writeFileAtomically(path, net::rankingCsv(rows));
+    } catch (const AppError& e) {
+        err(QStringLiteral("numora-admin: ") + e.message());
+        return kFailed;
+    }
+    err(QStringLiteral("%1 pupils written to %2%3")
+            .arg(rows.size())
+            .arg(path)
+            .arg(info->running ? QStringLiteral(" (the competition is still running)")
+                               : QString()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -376,7 +513,13 @@ int main(int argc, char* argv[]) {
         "                             [server] block for the pupils' numora.conf\n"
         "  add-teacher NAME           add a teacher (password from standard input)\n"
         "  import-roster FILE         add the pupils of a CSV file (班级,姓名)\n"
-        "  export --class NAME FILE   write a class's table as CSV\n\n"
+        "  export --class NAME FILE   write a class's table as CSV\n"
+        "  competition start --class NAME --range N --mode timed|count --amount A\n"
+        "                             start a class competition (range 1, the self-made\n"
+        "                             bank, also --bank-dir); prints its id\n"
+        "  competition end --id ID    end it now\n"
+        "  competition ranking --id ID FILE\n"
+        "                             write its ranking as CSV\n\n"
         "Connects as libpq does: PGHOST, PGPORT, PGUSER, PGPASSWORD, PGDATABASE (default\n"
         "numora), ~/.pgpass, or --db."));
     parser.addHelpOption();
@@ -392,10 +535,23 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("server-name"),
          QStringLiteral("The server's name as the pupils' computers reach it (init)."),
          QStringLiteral("host")},
-        {QStringLiteral("class"), QStringLiteral("The class (export)."), QStringLiteral("name")},
+        {QStringLiteral("class"), QStringLiteral("The class (export, competition start)."),
+         QStringLiteral("name")},
+        {QStringLiteral("range"),
+         QStringLiteral("The range list's entry, 1 to 12; 1 is the self-made bank."),
+         QStringLiteral("N")},
+        {QStringLiteral("mode"), QStringLiteral("timed or count."), QStringLiteral("mode")},
+        {QStringLiteral("amount"), QStringLiteral("Seconds (timed) or questions (count)."),
+         QStringLiteral("A")},
+        {QStringLiteral("bank-dir"),
+         QStringLiteral("The folder of the self-made bank's make.tm and make.da (range 1)."),
+         QStringLiteral("folder")},
+        {QStringLiteral("id"), QStringLiteral("The competition (end, ranking)."),
+         QStringLiteral("id")},
     });
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("init, add-teacher, import-roster or export"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("init, add-teacher, import-roster, export or competition"));
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
@@ -405,16 +561,26 @@ int main(int argc, char* argv[]) {
         err(QStringLiteral("Try numora-admin --help."));
         return kUsage;
     };
-    const qsizetype wanted = command == QLatin1String("init")            ? 1
-                             : command == QLatin1String("add-teacher")   ? 2
-                             : command == QLatin1String("import-roster") ? 2
-                             : command == QLatin1String("export")        ? 2
-                                                                         : -1;
+    const qsizetype wanted = command == QLatin1String("init")                  ? 1
+                             : command == QLatin1String("add-teacher")         ? 2
+                             : command == QLatin1String("import-roster")       ? 2
+                             : command == QLatin1String("export")              ? 2
+                             : command != QLatin1String("competition")         ? -1
+                             : positional.value(1) == QLatin1String("start")   ? 2
+                             : positional.value(1) == QLatin1String("end")     ? 2
+                             : positional.value(1) == QLatin1String("ranking") ? 3
+                                                                               : -1;
+    if (wanted < 0 && command == QLatin1String("competition"))
+        return usage(QStringLiteral("competition takes start, end or ranking"));
     if (wanted < 0)
         return usage(command.isEmpty() ? QStringLiteral("no command")
                                        : QStringLiteral("unknown command ") + command);
     if (positional.size() != wanted)
-        return usage(QStringLiteral("%1 takes %2 argument(s)").arg(command).arg(wanted - 1));
+        return usage(QStringLiteral("%1 takes %2 argument(s)")
+                         .arg(command == QLatin1String("competition")
+                                  ? command + QLatin1Char(' ') + positional[1]
+                                  : command)
+                         .arg(wanted - (command == QLatin1String("competition") ? 2 : 1)));
     if (command == QLatin1String("export") && parser.value(QStringLiteral("class")).isEmpty())
         return usage(QStringLiteral("export needs --class NAME"));
 
@@ -429,5 +595,11 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("init")) return init(db, parser);
     if (command == QLatin1String("add-teacher")) return addTeacher(db, positional[1]);
     if (command == QLatin1String("import-roster")) return importRoster(db, positional[1]);
-    return exportTable(db, parser.value(QStringLiteral("class")), positional[1]);
+    if (command == QLatin1String("export"))
+        return exportTable(db, parser.value(QStringLiteral("class")), positional[1]);
+    if (positional[1] == QLatin1String("start")) return startCompetition(db, parser);
+    const std::optional<QUuid> id = competitionId(parser);
+    if (!id) return kUsage;
+    if (positional[1] == QLatin1String("end")) return endCompetition(db, *id);
+    return writeRanking(db, *id, positional[2]);
 }

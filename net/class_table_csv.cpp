@@ -10,12 +10,6 @@ namespace numora::net {
 
 namespace {
 
-QString textField(const QString& text) {
-    static const QString formulaStart = QStringLiteral("=+-@\t\r");
-    if (!text.isEmpty() && formulaStart.contains(text[0])) return QLatin1Char('\'') + text;
-    return text;
-}
-
 QByteArray csvField(const QString& text) {
     static const QString special = QStringLiteral(",\"\r\n");
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
@@ -23,6 +17,14 @@ QByteArray csvField(const QString& text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return '"' + quoted.toUtf8() + '"';
+}
+
+}  // namespace
+
+QString textField(const QString& text) {
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStart.contains(text[0])) return QLatin1Char('\'') + text;
+    return text;
 }
 
 QByteArray csvRow(const QStringList& fields) {
@@ -34,8 +36,6 @@ QByteArray csvRow(const QStringList& fields) {
     row += "\r\n";
     return row;
 }
-
-}  // namespace
 
 QList<NamedDrill> namedDrills(QList<ClassTableRow> rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const ClassTableRow& a, const ClassTableRow& b) {
