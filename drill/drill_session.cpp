@@ -131,7 +131,7 @@ void DrillSession::logIn() {
     }
     m_view.setLabel(L::CorrectCaption, u("正确题数："));
     m_view.setLabel(L::CorrectValue, u("0道"));
-    loadLists(review ? &*review : nullptr);
+    loadLists(review ? &*review : m_givenLists ? &*m_givenLists : nullptr);
 
     m_drill = FinishedDrill{};
     m_drill.id = QUuid::createUuid();
@@ -215,8 +215,10 @@ void DrillSession::answer() {
         const QByteArray question = m_view.questionShown();
         m_view.appendRecordLine(recordLine(answerNumber, question, s.GivenAnswer, right));
         // Answer 0 is the start press, which the record drops at the end.
-        if (answerNumber > 0)
+        if (answerNumber > 0) {
             m_drill.answers.append({fromGbk(question), typed, right, clockSeconds()});
+            if (m_answerHook) m_answerHook(answerNumber, m_drill.answers.last());
+        }
 
         int& correct = timed ? s.TimedCorrect : s.CountCorrect;
         if (right) ++correct;
@@ -252,6 +254,21 @@ void DrillSession::tick() {
         m_view.setLabel(DrillView::Label::ProgressValue, formatNumber(s.CountElapsed) + u("秒"));
         if (strToInt(m_view.amountText()) == s.CountDone) endByClock();
     }
+}
+
+void DrillSession::useLists(Rows questions, Rows answers) {
+    m_givenLists = ReviewSet{std::move(questions), std::move(answers)};
+}
+
+void DrillSession::syncClock(int elapsedSeconds) {
+    if (m_state.ModeIndex != 0 || !m_sinceTick.isValid()) return;
+    const int target = qMin(elapsedSeconds, strToInt(m_view.amountText()));
+    while (!m_recordFinished && m_state.TimedElapsed < target) tick();
+}
+
+void DrillSession::endNow() {
+    if (m_recordFinished || !m_sinceTick.isValid()) return;
+    endByClock();
 }
 
 void DrillSession::endByClock() {

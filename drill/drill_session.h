@@ -9,6 +9,7 @@
 
 #include "drill/drill_state.h"
 #include "drill/finished_drill.h"
+#include "drill/review_set.h"
 #include "files/row_list.h"
 
 class QChar;
@@ -16,7 +17,6 @@ class QChar;
 namespace numora {
 
 class DrillView;
-struct ReviewSet;
 
 // One drill from the choice of range, mode and amount to the saved record. The window owns
 // it and forwards its handlers here; everything shown or read goes through the view.
@@ -67,6 +67,23 @@ class DrillSession {
     const RowList& answers() const { return m_answers; }
     bool recordFinished() const { return m_recordFinished; }
     bool recordSaved() const { return m_recordSaved; }
+    // Called after each judged answer (not the start press), numbered from 1, right after the
+    // record's line; must not throw or wait.
+    using AnswerHook = std::function<void(int number, const AnsweredQuestion&)>;
+    void setAnswerHook(AnswerHook hook) { m_answerHook = std::move(hook); }
+
+    // A drill that everyone of a class takes at once: its own copy of the bank's rows in
+    // place of the range's files, and a generator seeded alike, so every pupil sees the same
+    // questions in the same order. Both before the log-in.
+    void useLists(Rows questions, Rows answers);
+    void seedRandom(uint32_t seed) { m_random.setSeed(seed); }
+    // A timed drill's clock brought to an outside clock: ticks up to the elapsed seconds
+    // (never beyond the amount, where the drill ends as by its own clock). Nothing for a
+    // drill of a fixed count, one not started or one ended.
+    void syncClock(int elapsedSeconds);
+    // Ends a running drill now, as its clock would.
+    void endNow();
+
     // The drill so far: its id from the log-in on, its answers from the start press on.
     const FinishedDrill& drill() const { return m_drill; }
 
@@ -96,6 +113,8 @@ class DrillSession {
     PupilStep m_pupilStep;
     QString m_pupilFolder;  // the pupil's folder the record goes to; empty for the job folder
     FinishedHook m_finishedHook;
+    AnswerHook m_answerHook;
+    std::optional<ReviewSet> m_givenLists;
     FinishedDrill m_drill;
     QElapsedTimer m_sinceTick;  // since the start press or the last tick
 };

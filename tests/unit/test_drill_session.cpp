@@ -821,3 +821,119 @@ TEST_F(DrillSessionTest, PupilsFolderIsMadeAtTheSaveAndALinkThereFailsIt) {
 
 }  // namespace
 }  // namespace numora::test
+
+namespace numora::test {
+namespace {
+
+// What a finished drill hands on: every judged answer as it came, and the figures of the
+// record's summary; the start press is no answer.
+TEST_F(DrillSessionTest, FinishedDrillHoldsEachJudgedAnswerAndTheSummaryFigures) {
+    QList<std::pair<int, AnsweredQuestion>> heard;
+    std::optional<FinishedDrill> finished;
+    session.setAnswerHook([&](int n, const AnsweredQuestion& a) { heard.append({n, a}); });
+    session.setFinishedHook([&](const FinishedDrill& d) { finished = d; });
+    logIn(kFixed, u("3"));
+    const QUuid id = session.drill().id;
+    EXPECT_FALSE(id.isNull()) << "made at log-in";
+    startPress();
+    EXPECT_TRUE(heard.isEmpty());
+    const QString firstQuestion = fromGbk(view.question);
+    answer(true);
+    tick(2);
+    answer(false);
+    const QString padded =
+        u("  ") + QString::number(static_cast<int>(session.state().ExpectedAnswer));
+    answer(padded);
+    EXPECT_FALSE(finished) << "not before the record is saved";
+    tick();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->id, id);
+    EXPECT_FALSE(finished->timed);
+    EXPECT_EQ(finished->amount, 3);
+    EXPECT_EQ(finished->answered, 3);
+    EXPECT_EQ(finished->correct, 2);
+    EXPECT_EQ(finished->seconds, 3);
+    EXPECT_EQ(finished->rangeTitle, u("二年级"));
+    EXPECT_TRUE(finished->startedAt.isValid());
+    ASSERT_EQ(finished->answers.size(), 3);
+    EXPECT_EQ(finished->answers[0].question, firstQuestion);
+    EXPECT_TRUE(finished->answers[0].right);
+    EXPECT_FALSE(finished->answers[1].right);
+    EXPECT_EQ(finished->answers[2].typed, padded) << "as typed";
+    EXPECT_TRUE(finished->answers[2].right);
+    // On the drill's clock: the first before any tick, the second after two.
+    EXPECT_LT(finished->answers[0].seconds, 1.0);
+    EXPECT_GE(finished->answers[1].seconds, 2.0);
+    EXPECT_LT(finished->answers[1].seconds, 3.0);
+    ASSERT_EQ(heard.size(), 3);
+    EXPECT_EQ(heard[0].first, 1);
+    EXPECT_EQ(heard[2].first, 3);
+    EXPECT_EQ(heard[1].second.typed, finished->answers[1].typed);
+}
+
+// Two pupils' sessions with the same lists and seed see the same questions in the same
+// order, whatever they answer; another seed gives another order.
+TEST_F(DrillSessionTest, SameListsAndSeedGiveTheSameQuestions) {
+    Rows questions, answers;
+    for (int k = 1; k <= 50; ++k) {
+        questions << QByteArray::number(k) + "*2=";
+        answers << QByteArray::number(2 * k);
+    }
+    const auto play = [&](uint32_t seed, bool allRight) {
+        FakeDrillView v;
+        DrillSession s(v);
+        s.start(base.path(), QDate(2003, 5, 12));
+        s.useLists(questions, answers);
+        s.seedRandom(seed);
+        s.chooseRange(0);
+        s.chooseMode(kFixed);
+        v.amount = u("20");
+        s.chooseAmount(0);
+        s.logIn();
+        s.answer();  // the start press
+        QList<QByteArray> shown;
+        for (int i = 0; i < 20; ++i) {
+            shown << v.question;
+            const auto expected = static_cast<int>(s.state().ExpectedAnswer);
+            v.answerBox = QString::number(allRight || i % 2 ? expected : expected + 1);
+            s.answer();
+        }
+        return shown;
+    };
+    const QList<QByteArray> first = play(123456789u, true);
+    EXPECT_EQ(play(123456789u, false), first);
+    EXPECT_NE(play(987654321u, true), first);
+    for (const QByteArray& q : first) EXPECT_TRUE(questions.contains(q)) << "from the given lists";
+}
+
+// A timed drill follows an outside clock: brought forward to it, ended at the amount.
+TEST_F(DrillSessionTest, TimedDrillFollowsAnOutsideClockAndEndsAtTheAmount) {
+    logIn(kTimed, u("60"));
+    session.syncClock(5);
+    EXPECT_EQ(session.state().TimedElapsed, 0) << "not before the start press";
+    startPress();
+    session.syncClock(10);
+    EXPECT_EQ(session.state().TimedElapsed, 10);
+    EXPECT_EQ(view.labels[Label::RemainingValue], u("50秒"));
+    session.syncClock(4);
+    EXPECT_EQ(session.state().TimedElapsed, 10) << "never back";
+    session.syncClock(500);
+    EXPECT_EQ(session.state().TimedElapsed, 60);
+    EXPECT_TRUE(session.recordSaved());
+    EXPECT_EQ(view.count(u("announce")), 1);
+}
+
+TEST_F(DrillSessionTest, EndNowEndsARunningDrillOnceAndNothingElse) {
+    logIn(kFixed, u("10"));
+    session.endNow();
+    EXPECT_FALSE(session.recordFinished()) << "not started yet";
+    startPress();
+    answer(true);
+    session.endNow();
+    session.endNow();
+    EXPECT_TRUE(session.recordSaved());
+    EXPECT_EQ(view.count(u("announce")), 1);
+}
+
+}  // namespace
+}  // namespace numora::test
