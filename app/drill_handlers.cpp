@@ -36,10 +36,13 @@ void TForm1::FlatEdit2KeyPress(QChar& key) {
 
 void TForm1::FlatButton5Click() {
     m_session->answer();
+    afterCompetitionStep();
 }
 
 void TForm1::Timer1Timer() {
     m_session->tick();
+    followCompetitionClock();
+    afterCompetitionStep();
 }
 
 void TForm1::FlatButton2Click() {

@@ -72,8 +72,17 @@ void TForm1::setUpNetwork() {
         m_rejectedDrills = rejected;
         showNetworkStatus();
     });
-    m_session->setFinishedHook([this](const FinishedDrill& drill) { submitDrill(drill); });
     m_net->start();
+    setUpCompetitions();
+}
+
+void TForm1::wireSession() {
+    m_session->setPupilStep([this] { return pupilStepAtLogIn(); });
+    if (!m_net) return;
+    m_session->setFinishedHook([this](const FinishedDrill& drill) { submitDrill(drill); });
+    m_session->setAnswerHook([this](int number, const AnsweredQuestion& answer) {
+        sendCompetitionAnswer(number, answer);
+    });
 }
 
 void TForm1::showNetworkStatus() {
@@ -93,7 +102,12 @@ void TForm1::showNetworkStatus() {
 void TForm1::submitDrill(const FinishedDrill& drill) {
     const std::optional<QString>& pupil = m_pupils.pupil();
     if (!m_net || !pupil) return;
-    const net::DrillSubmission s = net::submissionOf(drill, m_net->settings().className, *pupil);
+    net::DrillSubmission s = net::submissionOf(drill, m_net->settings().className, *pupil);
+    if (m_competitionPupil) {
+        s.competition = m_competitionPupil->competition;
+        s.joinToken = m_competitionPupil->token;
+        s.pupil = m_competitionPupil->pupil;
+    }
     try {
         m_net->submitDrill(s);
     } catch (const AppError& e) {

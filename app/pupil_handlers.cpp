@@ -17,7 +17,7 @@ void TForm1::setUpPupils() {
     XpUrl* link = ui.StatusBar1->pupilLink();
     link->setToolTip(u("选择练习者"));
     connect(link, &XpUrl::pressed, this, [this] { guarded([this] { PupilLinkPress(); }); });
-    m_session->setPupilStep([this] { return pupilStepAtLogIn(); });
+    wireSession();
     showPupil();
 }
 

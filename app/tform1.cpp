@@ -141,6 +141,7 @@ void TForm1::buildTrainingScreen() {
     applyLayoutFonts(ui.Panel1);
     // The question is kept as the bank's bytes; the form's caption is the first one.
     training.Label4->setBytes(toGbk(training.Label4->text()));
+    m_firstQuestionCaption = training.Label4->bytes();
 }
 
 void TForm1::buildQueryScreen() {

@@ -2,14 +2,18 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QListView>
+#include <QSet>
 #include <QTimer>
+#include <QUuid>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "drill/pupils.h"
+#include "net/competition_calls.h"
 #include "platform/dialogs.h"
 #include "tools/bank_editor.h"
 #include "tools/record_viewer.h"
@@ -32,6 +36,7 @@ class HintTracker;
 class Sound;
 class UrlOpener;
 class WindowFrame;
+struct AnsweredQuestion;
 struct FinishedDrill;
 namespace net {
 class NetClient;
@@ -176,6 +181,20 @@ class TForm1 : public QWidget {
     void submitDrill(const FinishedDrill& drill);
     // The pupil of the roster who logs in, asked when none is chosen yet; nullopt stops.
     std::optional<QString> rosterPupilAtLogIn();
+    // The drill session's links to the window: who drills, and where its drill goes.
+    void wireSession();
+
+    // Class competitions (app/competition_handlers.cpp).
+    void setUpCompetitions();
+    void competitionChanged(const std::optional<net::Competition>& competition);
+    void joinCompetitionWhenFree();
+    void countDown();
+    void followCompetitionClock();
+    void sendCompetitionAnswer(int number, const AnsweredQuestion& answer);
+    void endCompetitionDrill();
+    void afterCompetitionStep();
+    void lockChoices(bool locked);
+    void startNextRound();
 
     TForm1Services m_services;
     std::unique_ptr<DrillView> m_drillView;
@@ -192,6 +211,14 @@ class TForm1 : public QWidget {
     QStringList m_roster;
     int m_waitingDrills = 0;
     int m_rejectedDrills = 0;
+    // The class's running competition, and the pupil taking part in it from this window.
+    std::optional<net::Competition> m_competition;
+    std::optional<net::CompetitionPupil> m_competitionPupil;
+    QSet<QUuid> m_doneCompetitions;  // drilled or declined in this run: not joined again
+    QTimer m_countdown;
+    QLabel* m_countdownLabel = nullptr;
+    bool m_joining = false;
+    QByteArray m_firstQuestionCaption;  // the question label's bytes before any drill
 };
 
 // The network edition's folder of the account the program runs as: job/.net/<user id>, for

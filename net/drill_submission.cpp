@@ -67,7 +67,12 @@ QByteArray drillToJson(const DrillSubmission& drill) {
         {QStringLiteral("seconds"), drill.seconds},
         {QStringLiteral("answers"), answersArray(drill)},
     };
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    QJsonObject out = o;
+    if (!drill.competition.isNull()) {
+        out.insert(QStringLiteral("competition"), drill.competition.toString(QUuid::WithoutBraces));
+        out.insert(QStringLiteral("join_token"), drill.joinToken.toString(QUuid::WithoutBraces));
+    }
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
 }
 
 std::optional<DrillSubmission> drillFromJson(const QByteArray& bytes) {
@@ -112,6 +117,11 @@ std::optional<DrillSubmission> drillFromJson(const QByteArray& bytes) {
                                      a.value(QStringLiteral("typed")).toString(),
                                      a.value(QStringLiteral("right")).toBool(),
                                      a.value(QStringLiteral("seconds")).toDouble()});
+    }
+    if (o.contains(QStringLiteral("competition"))) {
+        d.competition = QUuid::fromString(o.value(QStringLiteral("competition")).toString());
+        d.joinToken = QUuid::fromString(o.value(QStringLiteral("join_token")).toString());
+        if (d.competition.isNull() || d.joinToken.isNull()) return std::nullopt;
     }
     return d;
 }

@@ -34,6 +34,10 @@ struct DrillSubmission {
     int correct = 0;   // 正确题数
     int seconds = 0;   // the drill's time
     QList<DrillAnswer> answers;
+    // A drill of a class competition: the competition and the program's join token (both
+    // null for an ordinary drill).
+    QUuid competition;
+    QUuid joinToken;
 };
 
 // A drill the session finished, as the pupil of the class submits it. A drill without a start

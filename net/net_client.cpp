@@ -22,6 +22,7 @@ namespace numora::net {
 namespace {
 
 const QString kDrillChannel = QStringLiteral("numora_drill");
+const QString kCompetitionChannel = QStringLiteral("numora_competition");
 constexpr qint64 kRosterCacheLimit = 4 * 1024 * 1024;
 
 void writeRosterCache(const QString& cacheFile, const QString& className,
@@ -66,6 +67,10 @@ void NetWorker::start() {
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &NetWorker::tick);
     m_timer->start(m_retryInterval);
+    m_answerTimer = new QTimer(this);
+    connect(m_answerTimer, &QTimer::timeout, this, &NetWorker::sendCompetitionAnswers);
+    m_answerTimer->start(kAnswerBatchMilliseconds);
+    loadAnswerFiles();
     if (!m_outbox.folder().isEmpty()) emitCounts();
     refreshRoster();
     flushOutbox();
@@ -81,6 +86,8 @@ void NetWorker::stop() {
     m_started = false;
     delete m_timer;
     m_timer = nullptr;
+    delete m_answerTimer;
+    m_answerTimer = nullptr;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
@@ -109,14 +116,30 @@ void NetWorker::tick() {
 bool NetWorker::ensureOpen() {
     if (!m_started) return false;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    bool opened = false;
     if (!db.isOpen()) {
         m_subscribed = false;
+        m_competitionSubscribed = false;
         const QString error = openConnection(db);
         if (!error.isEmpty()) {
             emit connectionChanged(false, error);
             return false;
         }
+        opened = true;
         emit connectionChanged(true, QString());
+    }
+    if (m_watchCompetitions && !m_competitionSubscribed) {
+        QSqlDriver* driver = db.driver();
+        connect(driver, &QSqlDriver::notification, this, &NetWorker::onNotification,
+                Qt::UniqueConnection);
+        m_competitionSubscribed = driver->subscribeToNotification(kCompetitionChannel);
+        if (!m_competitionSubscribed) {
+            dropConnection(errorText(driver->lastError(), db));
+            return false;
+        }
+        // A competition may have started or ended while the connection was away.
+        if (opened)
+            QMetaObject::invokeMethod(this, &NetWorker::fetchCompetition, Qt::QueuedConnection);
     }
     if (m_listen && !m_subscribed) {
         QSqlDriver* driver = db.driver();
@@ -137,12 +160,15 @@ void NetWorker::dropConnection(const QString& error) {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     db.close();
     m_subscribed = false;
+    m_competitionSubscribed = false;
     emit connectionChanged(false, error);
 }
 
 void NetWorker::onNotification(const QString& name, QSqlDriver::NotificationSource,
                                const QVariant& payload) {
     if (name == kDrillChannel) emit drillArrived(payload.toString());
+    if (name == kCompetitionChannel && payload.toString() == m_settings.className)
+        fetchCompetition();
 }
 
 void NetWorker::emitCounts() {
@@ -170,7 +196,13 @@ void NetWorker::flushOutbox() {
             }
             continue;
         }
-        const SubmitResult result = submitDrill(db, *drill);
+        SubmitResult result;
+        if (drill->competition.isNull()) {
+            result = submitDrill(db, *drill);
+        } else if (!submitCompetitionDrillOf(db, *drill, &result)) {
+            // Its answers could not all be sent yet: the drill waits behind them.
+            break;
+        }
         if (result.outcome == SubmitOutcome::Stored ||
             result.outcome == SubmitOutcome::AlreadyStored) {
             m_outbox.remove(id);
@@ -312,6 +344,24 @@ NetClient::NetClient(const ServerSettings& settings, const QString& outboxFolder
     connect(m_worker, &NetWorker::requestFailed, this, &NetClient::requestFailed);
     connect(m_worker, &NetWorker::rosterImported, this, &NetClient::rosterImported);
     connect(m_worker, &NetWorker::rosterImportFailed, this, &NetClient::rosterImportFailed);
+    connect(m_worker, &NetWorker::competitionChanged, this, &NetClient::competitionChanged);
+    connect(m_worker, &NetWorker::competitionJoined, this, &NetClient::competitionJoined);
+}
+
+void NetClient::watchCompetitions() {
+    QMetaObject::invokeMethod(m_worker, &NetWorker::watchCompetitions, Qt::QueuedConnection);
+}
+
+void NetClient::joinCompetition(const CompetitionPupil& pupil) {
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, pupil] { w->joinCompetition(pupil); }, Qt::QueuedConnection);
+}
+
+void NetClient::addCompetitionAnswer(const CompetitionPupil& pupil,
+                                     const CompetitionAnswer& answer) {
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, pupil, answer] { w->addCompetitionAnswer(pupil, answer); },
+        Qt::QueuedConnection);
 }
 
 NetClient::~NetClient() {

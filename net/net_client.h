@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include "net/competition_calls.h"
 #include "net/drill_submission.h"
 #include "net/server_calls.h"
 #include "net/server_settings.h"
@@ -74,6 +75,15 @@ class NetClient : public QObject {
     // Adds pupils to the roster, all or none: rosterImported, or rosterImportFailed.
     void importRoster(const QList<RosterEntry>& entries);
 
+    // A pupil's computer: hears of the class's competitions (competitionChanged at once, on
+    // each start or end, and after a reconnect).
+    void watchCompetitions();
+    // Joins the pupil to the competition: competitionJoined.
+    void joinCompetition(const CompetitionPupil& pupil);
+    // An answer of the pupil's competition drill; sent with others at most every 500 ms,
+    // kept in the outbox while the server is away. Never waits.
+    void addCompetitionAnswer(const CompetitionPupil& pupil, const CompetitionAnswer& answer);
+
     // Interval of the outbox's resending, in milliseconds (tests shorten it).
     void setRetryInterval(int milliseconds);
 
@@ -98,6 +108,10 @@ class NetClient : public QObject {
     void rosterImported(int added, int existing);
     // line: the roster entry's line the server refused (0: none in particular).
     void rosterImportFailed(int line, const QString& error);
+    // The class's running competition, or none.
+    void competitionChanged(const std::optional<numora::net::Competition>& competition);
+    // refusal: empty when joined (or to be joined once the server is back), else why not.
+    void competitionJoined(const QUuid& competition, const QString& refusal);
 
   private:
     ServerSettings m_settings;

@@ -15,6 +15,11 @@ void RecordMemo::appendLine(const QByteArray& line) {
     appendPlainText(fromGbk(line));
 }
 
+void RecordMemo::clearLines() {
+    m_lines.clear();
+    clear();
+}
+
 void RecordMemo::deleteLine(qsizetype index) {
     if (index < 0 || index >= m_lines.size()) return;
     m_lines.removeAt(index);

@@ -15,7 +15,8 @@ class RecordMemo : public QPlainTextEdit {
     explicit RecordMemo(QWidget* parent = nullptr);
     const Rows& lines() const { return m_lines; }
     void appendLine(const QByteArray& line);
-    void deleteLine(qsizetype index);  // nothing happens for an index that is no line
+    void deleteLine(qsizetype index);
+    void clearLines();  // nothing happens for an index that is no line
 
   private:
     void refresh();
