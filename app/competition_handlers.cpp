@@ -115,10 +115,11 @@ void TForm1::joinCompetitionWhenFree() {
         m_countdownLabel->setObjectName(QStringLiteral("CompetitionCountdown"));
         m_countdownLabel->setAlignment(Qt::AlignCenter);
         m_countdownLabel->setFont(training.Label4->font());
-        m_countdownLabel->setAutoFillBackground(true);
+        m_countdownLabel->setPalette(training.Label4->palette());
     }
-    const QRect question = training.Label4->geometry();
-    m_countdownLabel->setGeometry(question.adjusted(-60, -10, 60, 10));
+    // Over the question, which stays empty until the first question.
+    training.Label4->setBytes(QByteArray());
+    m_countdownLabel->setGeometry(training.Label4->geometry().adjusted(0, -6, 0, 6));
     m_countdownLabel->show();
     m_countdownLabel->raise();
     countDown();

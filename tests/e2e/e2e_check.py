@@ -71,11 +71,15 @@ def write_rows(path, rows):
 # Which questions a drill shows
 
 
+# The generator's start: 0 in every run, a competition's seed in its drills.
+SEED = 0
+
+
 class Generator:
     """state := state * 134775813 + 1 (mod 2^32), starting at 0; random(k) = (k * state) >> 32."""
 
     def __init__(self):
-        self.state = 0
+        self.state = SEED
 
     def random(self, k):
         self.state = (self.state * 134775813 + 1) & 0xFFFFFFFF
@@ -274,6 +278,17 @@ def check_table(path, rows):
     report(names[:len(expected)] == expected, "class table rows in date order", f"got {names!r}")
 
 
+def check_ranking(path, expected):
+    """The competition's ranking: one PLACE,PUPIL,ANSWERED,CORRECT line each, in order."""
+    try:
+        with open(path, "rb") as f:
+            lines = f.read().decode("utf-8-sig").split("\r\n")[1:-1]
+    except (OSError, UnicodeDecodeError) as e:
+        return report(False, f"ranking {path} written", str(e))
+    got = [",".join(line.split(",")[:4]) for line in lines]
+    report(got == expected, f"the ranking holds {expected}", f"got {got!r}")
+
+
 def check_network_table(path, specs):
     """The server's class table holds one drill per PUPIL:ANSWERED:CORRECT spec."""
     try:
@@ -466,6 +481,10 @@ def main(argv):
             write_rows(f"{args[0]}/{name}.tm", [q for q, _ in rows])
             write_rows(f"{args[0]}/{name}.da", [a for _, a in rows])
     elif command == "answers":
+        if args[:1] == ["--seed"]:
+            global SEED
+            SEED = int(args[1]) & 0xFFFFFFFF
+            args = args[2:]
         rows, kinds = bank_and_kinds(args)
         for _question, typed, _recorded, _right in planned_steps(rows, kinds):
             print(typed)
@@ -480,6 +499,8 @@ def main(argv):
         write_pupils(args[0])
     elif command == "table":
         check_table(args[0], int(args[1]))
+    elif command == "ranking":
+        check_ranking(args[0], args[1:])
     elif command == "network_table":
         check_network_table(args[0], args[1:])
     elif command == "screen":

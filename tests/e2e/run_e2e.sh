@@ -19,7 +19,8 @@
 #   f, g. two pupils, ann and bob, each with a folder in job/ and an earlier record there:
 #      the log-in asks who drills (f picks the first pupil, g the second), the review
 #      range poses only that pupil's wrong answers and the record lands in their folder.
-#   h, i, j. with NUMORA_E2E_RUNS="h i j", under pg_server.sh: the network edition (see there).
+#   h, i, j, k. with NUMORA_E2E_RUNS="h i j k", under pg_server.sh: the network edition and a
+#      class competition (see there).
 # Every check prints a PASS or FAIL line; the exit status is non-zero on any failure.
 # The screenshots of every stage, the saved records and the program's output are kept in
 # ARTEFACT-DIR, on success as on failure (each run of this script replaces them).
@@ -55,7 +56,7 @@ py() {  # runs a check of e2e_check.py; it prints its own PASS/FAIL lines
 }
 
 mkdir -p "$art"
-rm -f "$art"/[abcdefghi][0-9]-*.png "$art"/*.xl "$art"/*.csv "$art"/run-*.log "$art"/xvfb.log
+rm -f "$art"/[a-k][0-9]-*.png "$art"/*.xl "$art"/*.csv "$art"/run-*.log "$art"/xvfb.log
 work=$(mktemp -d /tmp/numora-e2e.XXXXXX)
 xvfb_pid=
 app_pid=
@@ -190,7 +191,9 @@ settle() {  # settle SHOT SCREEN [quiet]: screenshots until the screen is drawn,
 start_app() {  # start_app RUN: starts the program, finds its window and checks its place
   (cd "$app" && exec ./Train) >"$art/run-$1.log" 2>&1 &
   app_pid=$!
-  win=$(wait_window '^Numora V') || { fail "run $1: main window appears"; return 1; }
+  # This program's own window: in run k two programs run at once.
+  win=$(timeout 8 xdotool search --sync --all --onlyvisible --pid "$app_pid" --name '^Numora V' 2>/dev/null | head -n 1)
+  [ -n "$win" ] || { fail "run $1: main window appears"; return 1; }
   eval "$(xdotool getwindowgeometry --shell "$win")"
   wx=$X; wy=$Y
   local title
@@ -645,6 +648,83 @@ run_j() {
   "$NUMORA_ADMIN" export --class "$class_name" "$work/class.csv" >/dev/null 2>&1
   cp "$work/class.csv" "$art/network-class-table-after-outage.csv" 2>/dev/null
   py network_table "$work/class.csv" ann:3:2 ann:3:1 bob:3:3
+}
+
+# k. A class competition: both computers' programs wait on their control panels; numora-admin
+# starts a timed competition of 10 s; each program asks who drills, counts down, starts by
+# itself, and ends at the server's end time; the exported ranking holds both pupils with
+# their counts, and both programs are back on their control panels for the next round.
+run_k() {
+  local pid1 win1 pid2 win2 id seed answers i d pid dialogs
+  app="$work/room1"
+  start_app k1 || return 1
+  pid1=$app_pid win1=$win
+  app="$work/room2"
+  start_app k2 || { kill "$pid1"; return 1; }
+  pid2=$app_pid win2=$win
+  id=$("$NUMORA_ADMIN" competition start --class "$class_name" --range 2 --mode timed --amount 10 2>"$art/admin-competition.log") ||
+    { fail "run k: numora-admin starts the competition"; kill "$pid1" "$pid2"; return 1; }
+  seed=$(psql -d "$PGDATABASE" -tAc "SELECT seed FROM numora.competitions WHERE id = '$id'")
+  # Each program asks who drills: ann on the first computer, bob on the second.
+  dialogs=0
+  for i in $(seq 50); do
+    for d in $(xdotool search --onlyvisible --name '^选择练习者$' 2>/dev/null); do
+      pid=$(xdotool getwindowpid "$d" 2>/dev/null)
+      xdotool windowraise "$d"; xdotool windowfocus --sync "$d"; sleep 0.2
+      [ "$pid" = "$pid2" ] && xdotool key Down && sleep 0.1
+      xdotool key Return
+      dialogs=$((dialogs + 1))
+      sleep 0.3
+    done
+    [ "$dialogs" -ge 2 ] && break
+    sleep 0.1
+  done
+  check "run k: both programs ask who drills in the competition" test "$dialogs" = 2
+  sleep 1
+  shot k3-countdown
+  # The count-down ends at the server's start time, 3 s after the start.
+  sleep 3
+  answers=$(python3 "$check_py" answers --seed "$seed" 201 right wrong right)
+  xdotool windowraise "$win1"; xdotool windowfocus --sync "$win1"; sleep 0.2
+  for a in $answers; do xdotool type "$a"; xdotool key Return; done
+  shot k4-first
+  answers=$(python3 "$check_py" answers --seed "$seed" 201 right right right)
+  xdotool windowraise "$win2"; xdotool windowfocus --sync "$win2"; sleep 0.2
+  for a in $answers; do xdotool type "$a"; xdotool key Return; done
+  # Both drills end at the server's end time with their ending boxes.
+  local boxes=0
+  for i in $(seq 150); do
+    for d in $(xdotool search --onlyvisible --name '^提示!$' 2>/dev/null); do
+      xdotool windowraise "$d"; xdotool windowfocus --sync "$d"; sleep 0.2
+      [ "$boxes" = 0 ] && shot k5-ended
+      xdotool key Return
+      boxes=$((boxes + 1))
+      sleep 0.3
+    done
+    [ "$boxes" -ge 2 ] && break
+    sleep 0.1
+  done
+  check "run k: both drills end at the competition's end" test "$boxes" = 2
+  sleep 1
+  app_pid=$pid1 win=$win1
+  settle k6-next-round welcome
+  local table="$work/ranking.csv"
+  for i in $(seq 30); do
+    "$NUMORA_ADMIN" competition ranking --id "$id" "$table" >/dev/null 2>&1 &&
+      [ "$(psql -d "$PGDATABASE" -tAc "SELECT count(*) FROM numora.drills WHERE competition_id = '$id'")" = 2 ] && break
+    sleep 0.2
+  done
+  cp "$table" "$art/competition-ranking.csv" 2>/dev/null
+  py ranking "$table" 1,bob,3,3 2,ann,3,2
+  check "run k: both drills are stored, marked with the competition" \
+    test "$(psql -d "$PGDATABASE" -tAc "SELECT count(*) FROM numora.drills WHERE competition_id = '$id'")" = 2
+  for pid in "$pid1" "$pid2"; do
+    [ "$pid" = "$pid1" ] && win=$win1 || win=$win2
+    app_pid=$pid
+    xdotool windowraise "$win"; xdotool windowfocus --sync "$win"; sleep 0.2
+    click $EXIT_BUTTON
+    expect_exit k "the exit button after the competition"
+  done
 }
 
 for run in ${NUMORA_E2E_RUNS:-a b c d e f g}; do
