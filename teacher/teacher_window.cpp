@@ -23,6 +23,7 @@
 #include "teacher/competition_panel.h"
 #include "teacher/pupil_chart.h"
 #include "teacher/teacher_console.h"
+#include "ui_competition_panel.h"
 #include "ui_teacher_window.h"
 #include "widgets/flat_style.h"
 

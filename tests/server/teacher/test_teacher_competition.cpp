@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "base/gbk.h"
 #include "files/regular_file.h"
@@ -356,7 +357,7 @@ TEST_F(TeacherCompetitionTest, ReopenedConsoleShowsTheRunningCompetitionAndExpor
     const auto jia = join(id, cls, u("甲"));
     ASSERT_NO_FATAL_FAILURE(answer(jia, 1, "101"));
     const auto bing = join(id, cls, u("=丙"));
-    ASSERT_NO_FATAL_FAILURE(answer(bing, 1, "11"));
+    ASSERT_NO_FATAL_FAILURE(answer(bing, 1, "1"));
 
     // A console opened later, first on another class, then on this one.
     teacher::TeacherConsole console;
@@ -368,7 +369,9 @@ TEST_F(TeacherCompetitionTest, ReopenedConsoleShowsTheRunningCompetitionAndExpor
     EXPECT_EQ(competition->info().id, id);
     EXPECT_EQ(competition->info().rangeTitle, u("7、表内乘除法"));
     EXPECT_FALSE(competition->secondsLeft().has_value());  // a count competition has no end time
-    EXPECT_EQ(rowOf(competition->ranking(), u("甲")), u("1|3|2|比赛中").toStdString());
+    // Place, answered and right as the pupils left them (their state depends on the time since).
+    EXPECT_EQ(rowOf(competition->ranking(), u("甲")).substr(0, 6), "1|3|2|");
+    EXPECT_EQ(rowOf(competition->ranking(), u("=丙")).substr(0, 6), "2|1|1|");
 
     // The export writes the server's ranking, in the console's save dialog.
     SaveOnlyDialogs dialogs;
