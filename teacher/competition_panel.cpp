@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "net/competition_calls.h"
@@ -93,10 +94,30 @@ void RankingScreen::showEvent(QShowEvent* event) {
 }
 
 void RankingScreen::fitColumns() {
-    QHeaderView* header = m_ui->rankingView->horizontalHeader();
+    QTableView* view = m_ui->rankingView;
+    QHeaderView* header = view->horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < RankingModel::ColumnCount; ++c) {
+        if (c == RankingModel::Pupil) continue;
+        view->resizeColumnToContents(c);
+        others += header->sectionSize(c);
+    }
+    // Room between the columns, so that figures side by side never read as one number, as
+    // far as the names keep theirs.
+    const int names =
+        std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(RankingModel::Pupil),
+                 header->sectionSizeHint(RankingModel::Pupil));
+    const int spare = view->viewport()->width() - others - names;
+    const int gap = std::clamp(spare / (RankingModel::ColumnCount - 1), 0,
+                               view->fontMetrics().averageCharWidth() * 2);
     for (int c = 0; c < RankingModel::ColumnCount; ++c)
-        if (c != RankingModel::Pupil) m_ui->rankingView->resizeColumnToContents(c);
+        if (c != RankingModel::Pupil) header->resizeSection(c, header->sectionSize(c) + gap);
     header->setSectionResizeMode(RankingModel::Pupil, QHeaderView::Stretch);
+}
+
+void RankingScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitColumns();
 }
 
 // --- CompetitionPanel ---
@@ -108,6 +129,7 @@ CompetitionPanel::CompetitionPanel(TeacherConsole* console, QWidget* parent)
       m_competition(console->competition()) {
     m_ui->setupUi(this);
     applyLayoutFonts(this);
+    m_ui->rankingView->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px 6px; }"));
     m_ui->rankingView->horizontalHeader()->setFont(layoutFont("宋体", 14));
     for (int n = 1; n <= net::kCompetitionRangeCount; ++n)
         m_ui->rangeBox->addItem(net::competitionRangeTitle(n), n);
@@ -246,7 +268,7 @@ void CompetitionPanel::onChanged() {
     } else {
         const net::CompetitionInfo& c = m_competition->info();
         m_ui->stateLabel->setText(
-            text("%1　%2　%3　%4　%5 开始")
+            text("%1%2　%3 %4　%5 开始")
                 .arg(running ? text("比赛中：") : text("已结束："), c.rangeTitle, modeText(c.mode),
                      amountText(c.mode, c.amount),
                      c.startsAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));

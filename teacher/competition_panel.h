@@ -32,6 +32,7 @@ class RankingScreen : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void fitColumns();
