@@ -27,6 +27,7 @@ void TeacherConsole::logIn(const net::ServerSettings& settings) {
     m_class.clear();
     m_table.clear();
     m_wrong.clear();
+    m_competition.watchClass(QString());
     m_settings = settings;
     // A teacher keeps no outbox and no roster cache, and belongs to no class.
     m_settings.className.clear();
@@ -84,6 +85,7 @@ void TeacherConsole::onClasses(const QStringList& classes) {
     m_loggedIn = true;
     m_online = true;
     m_net->listenForDrills();
+    m_competition.logIn(m_settings);
     emit loggedIn();
 }
 
@@ -93,12 +95,14 @@ void TeacherConsole::chooseClass(const QString& className) {
     m_table.clear();
     m_wrong.clear();
     fetchTables();
+    m_competition.watchClass(className);
 }
 
 void TeacherConsole::refresh() {
     if (!m_net || !m_loggedIn) return;
     m_net->requestClasses();
     fetchTables();
+    m_competition.watchClass(m_class);
 }
 
 void TeacherConsole::importRoster(const QList<net::RosterEntry>& entries) {

@@ -16,6 +16,7 @@
 
 #include "net/net_client.h"
 #include "teacher/class_table_model.h"
+#include "teacher/competition_console.h"
 
 namespace numora::teacher {
 
@@ -44,6 +45,8 @@ class TeacherConsole : public QObject {
 
     ClassTableModel* table() { return &m_table; }
     WrongQuestionsModel* wrongQuestions() { return &m_wrong; }
+    // The chosen class's competition, on a connection of its own made at the log-in.
+    CompetitionConsole* competition() { return &m_competition; }
 
   signals:
     void loggedIn();
@@ -80,6 +83,7 @@ class TeacherConsole : public QObject {
     bool m_stale = false;
     ClassTableModel m_table;
     WrongQuestionsModel m_wrong;
+    CompetitionConsole m_competition;
 };
 
 }  // namespace numora::teacher

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -19,8 +20,10 @@
 #include "net/roster_csv.h"
 #include "platform/dialogs.h"
 #include "platform/png_image.h"
+#include "teacher/competition_panel.h"
 #include "teacher/pupil_chart.h"
 #include "teacher/teacher_console.h"
+#include "ui_competition_panel.h"
 #include "ui_teacher_window.h"
 #include "widgets/flat_style.h"
 
@@ -80,6 +83,17 @@ TeacherWindow::TeacherWindow(TeacherConsole* console, Dialogs* dialogs, QWidget*
     m_ui->wrongView->sortByColumn(WrongQuestionsModel::Rank, Qt::AscendingOrder);
     m_ui->wrongView->horizontalHeader()->setSectionResizeMode(WrongQuestionsModel::Question,
                                                               QHeaderView::Stretch);
+
+    m_competitionPanel = new CompetitionPanel(m_console, this);
+    m_ui->tabs->addTab(m_competitionPanel, text("班级比赛"));
+    // The projector's view from anywhere in the window; the view itself closes on F11 or Esc.
+    auto* fullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(fullScreen, &QShortcut::activated, this, [this] {
+        m_ui->tabs->setCurrentWidget(m_competitionPanel);
+        m_competitionPanel->toggleFullScreen();
+    });
+    connect(m_competitionPanel->ui()->exportButton, &QPushButton::clicked, this,
+            &TeacherWindow::exportRanking);
 
     m_serverLabel = new QLabel(this);
     m_stateLabel = new QLabel(this);
@@ -212,20 +226,40 @@ void TeacherWindow::showChart(const QModelIndex& proxyIndex) {
                    drillChartPath(drill), this);
 }
 
+bool TeacherWindow::saveCsv(const QString& title, const QString& fileName, const QByteArray& bytes,
+                            QString* savedTo) {
+    SaveDialogState save{title, exportFolder(), fileName, text("表格文件（*.csv）|*.csv"),
+                         QStringLiteral("csv")};
+    if (!m_dialogs->saveFile(save)) return false;
+    try {
+        writeFileAtomically(save.fileName, bytes);
+    } catch (const AppError& e) {
+        showError(e.message());
+        return false;
+    }
+    *savedTo = save.fileName;
+    return true;
+}
+
 void TeacherWindow::exportTable() {
     const QString className = m_console->currentClass();
     if (className.isEmpty()) return;
-    SaveDialogState save{text("导出表格"), exportFolder(), text("成绩汇总.csv"),
-                         text("表格文件（*.csv）|*.csv"), QStringLiteral("csv")};
-    if (!m_dialogs->saveFile(save)) return;
-    try {
-        writeFileAtomically(save.fileName, net::classTableCsv(m_console->table()->rows()));
-    } catch (const AppError& e) {
-        showError(e.message());
+    QString path;
+    if (!saveCsv(text("导出表格"), text("成绩汇总.csv"),
+                 net::classTableCsv(m_console->table()->rows()), &path))
         return;
-    }
     m_stateLabel->setText(
-        text("已导出 %1 次训练到 %2").arg(m_console->table()->rowCount()).arg(save.fileName));
+        text("已导出 %1 次训练到 %2").arg(m_console->table()->rowCount()).arg(path));
+}
+
+void TeacherWindow::exportRanking() {
+    CompetitionConsole* competition = m_console->competition();
+    if (!competition->hasCompetition()) return;
+    // The ranking as shown: what the server last said, the same rows the window lists.
+    const QList<net::RankingRow> rows = competition->ranking()->rows();
+    QString path;
+    if (!saveCsv(text("导出排名"), text("比赛排名.csv"), net::rankingCsv(rows), &path)) return;
+    m_stateLabel->setText(text("已导出 %1 名学生的比赛排名到 %2").arg(rows.size()).arg(path));
 }
 
 void TeacherWindow::importRoster() {

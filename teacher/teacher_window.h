@@ -22,6 +22,7 @@ class Dialogs;
 
 namespace numora::teacher {
 
+class CompetitionPanel;
 class TeacherConsole;
 
 class TeacherWindow : public QMainWindow {
@@ -33,12 +34,14 @@ class TeacherWindow : public QMainWindow {
 
     Ui::TeacherWindow* ui() { return m_ui.get(); }
     QSortFilterProxyModel* tableProxy() { return m_tableProxy; }
+    CompetitionPanel* competitionPanel() { return m_competitionPanel; }
 
     // The folder the export's save dialog starts in: the documents folder, else home.
     static QString exportFolder();
 
     // The buttons' work, callable from the tests.
     void exportTable();
+    void exportRanking();
     void importRoster();
 
   private:
@@ -53,6 +56,10 @@ class TeacherWindow : public QMainWindow {
     void showChart(const QModelIndex& proxyIndex);
     void showStatus();
     void showError(const QString& text);
+    // Asks where, in the save dialog that starts in exportFolder(), and writes the bytes
+    // there whole or not at all; false when cancelled or failed (and told).
+    bool saveCsv(const QString& title, const QString& fileName, const QByteArray& bytes,
+                 QString* savedTo);
 
     std::unique_ptr<Ui::TeacherWindow> m_ui;
     TeacherConsole* m_console;
@@ -61,6 +68,7 @@ class TeacherWindow : public QMainWindow {
     QSortFilterProxyModel* m_wrongProxy = nullptr;
     QLabel* m_serverLabel = nullptr;
     QLabel* m_stateLabel = nullptr;
+    CompetitionPanel* m_competitionPanel = nullptr;
     QString m_importedFile;  // the roster file being imported, for its messages
     // The drill selected before the table was replaced (pupil and start), selected again after.
     QString m_selectedPupil;
