@@ -175,5 +175,40 @@ TEST(CompetitionWindow, TwoPupilsJoinDrillTheSameQuestionsAndAreRankedLive) {
     EXPECT_TRUE(lines[2].startsWith(u("2,小红,2,1,"))) << lines[2].toStdString();
 }
 
+// The server away mid-competition: the pupil drills on, the answers wait in the account's
+// outbox, and all of them reach the ranking once the server is back.
+TEST(CompetitionWindow, AnswersWaitInTheOutboxWhileTheServerIsAway) {
+    const QString db = u("competition_outage");
+    servertest::createNumoraDatabase(db);
+    Computer ann;
+    ann.build(db, u("小明"));
+    ASSERT_TRUE(waitFor([&] { return !ann.form->roster().isEmpty(); }, 10000));
+    const servertest::AdminRun started =
+        runAdmin(db, {u("competition"), u("start"), u("--class"), kClass, u("--range"), u("2"),
+                      u("--mode"), u("count"), u("--amount"), u("10")});
+    ASSERT_EQ(started.exitCode, 0) << started.err.toStdString();
+    ASSERT_TRUE(waitFor([&] { return ann.drilling(); }, 8000));
+    ann.answer(true);
+    const auto stored = [&] {
+        return scalar(db, u("SELECT count(*) FROM numora.competition_answers")).toInt();
+    };
+    ASSERT_TRUE(waitFor([&] { return stored() == 1; }, 1500));
+
+    ASSERT_TRUE(servertest::stopServer());
+    for (int i = 0; i < 3; ++i) ann.answer(i != 1);
+    const QDir waiting(networkAccountFolder(ann.base.path()) + u("/outbox/competition"));
+    ASSERT_TRUE(
+        waitFor([&] { return waiting.entryList({u("*.json")}, QDir::Files).size() == 1; }, 3000))
+        << "the answers are kept on disk while the server is away";
+    EXPECT_TRUE(ann.drilling()) << "the pupil drills on";
+
+    ASSERT_TRUE(servertest::startServer());
+    ASSERT_TRUE(waitFor([&] { return stored() == 4; }, 15000)) << stored();
+    EXPECT_TRUE(
+        waitFor([&] { return waiting.entryList({u("*.json")}, QDir::Files).isEmpty(); }, 2000));
+    EXPECT_EQ(
+        scalar(db, u("SELECT count(*) FROM numora.competition_answers WHERE is_right")).toInt(), 3);
+}
+
 }  // namespace
 }  // namespace numora
