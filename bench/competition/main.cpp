@@ -821,13 +821,17 @@ void runCompetition(const Options& o, int pupils, int classes) {
         pupils, classes, classes == 1 ? "" : "s", classSize, o.seconds, o.batchMs);
     std::printf(
         "  drills played ahead in %.1f s (%s); %d connections carry the pupils "
-        "(%d to %d each), %d teachers' consoles; the database's backends %.0f MiB\n",
+        "(%s each), %d teachers' console%s; the database's backends %.0f MiB\n",
         playSeconds,
         seeded ? "questions drawn with the competition's seed"
                : "questions drawn from the session's own start value: the session "
                  "takes no seed",
-        connections, pupils / connections, (pupils + connections - 1) / connections, teachers,
-        memoryMiB);
+        connections,
+        qPrintable(pupils % connections == 0 ? QString::number(pupils / connections)
+                                             : QStringLiteral("%1 to %2")
+                                                   .arg(pupils / connections)
+                                                   .arg(pupils / connections + 1)),
+        teachers, teachers == 1 ? "" : "s", memoryMiB);
     std::printf(
         "  answers: %lld came due, %lld stored (%lld in numora.competition_answers), "
         "%.1f stored a second over %.1f s; lost %lld\n",
