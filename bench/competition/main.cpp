@@ -529,6 +529,7 @@ struct Options {
     int connections = 50;
     int teachers = 4;
     int batchMs = 500;
+    bool asyncPupils = false;  // the pupils' role commits without waiting for the disk
 };
 
 struct Summary {
@@ -542,6 +543,7 @@ struct Summary {
     double p99;
     qint64 lost;
     bool goal;
+    bool asyncPupils;
 };
 std::vector<Summary> summaries;
 
@@ -571,6 +573,13 @@ void runCompetition(const Options& o, int pupils, int classes) {
         fail(QStringLiteral("cannot write the roster"));
     roster.close();
     runAdmin(o.admin, dbname, {QStringLiteral("import-roster"), roster.fileName()});
+    if (o.asyncPupils) {
+        QSqlQuery q(superuser(QStringLiteral("postgres")));
+        if (!q.exec(QStringLiteral("ALTER ROLE numora_pupil IN DATABASE %1 SET "
+                                   "synchronous_commit = off")
+                        .arg(dbname)))
+            fail(q.lastError().text());
+    }
     runAdmin(o.admin, dbname, {QStringLiteral("add-teacher"), QStringLiteral("bench_teacher")},
              teacherPassword.toUtf8() + '\n');
 
@@ -855,10 +864,14 @@ void runCompetition(const Options& o, int pupils, int classes) {
         "%.1f ms (this process keeping up)\n",
         static_cast<long long>(fetches), static_cast<long long>(notices), percentile(fetchMs, 0.5),
         percentile(fetchMs, 0.99), percentile(lateMs, 0.5), percentile(lateMs, 0.99));
+    if (o.asyncPupils)
+        std::printf(
+            "  (the pupils' role committed without waiting for the disk: "
+            "synchronous_commit off for numora_pupil)\n");
     std::printf("  goal (99th percentile under 1 s, none lost): %s\n", goal ? "met" : "NOT met");
     std::fflush(stdout);
     summaries.push_back({pupils, classes, o.seconds, created, inTable, perSecond,
-                         percentile(delaysMs, 0.5), p99, lost, goal});
+                         percentile(delaysMs, 0.5), p99, lost, goal, o.asyncPupils});
 }
 
 QString setting(const char* name) {
@@ -885,6 +898,9 @@ int main(int argc, char** argv) {
          QStringLiteral("n"), QStringLiteral("50")},
         {QStringLiteral("teachers"), QStringLiteral("teachers' consoles (at most one a class)"),
          QStringLiteral("n"), QStringLiteral("4")},
+        {QStringLiteral("pupils-async-commit"),
+         QStringLiteral("the pupils' role commits without waiting for the disk "
+                        "(synchronous_commit off for numora_pupil in the run's database)")},
         {QStringLiteral("batch-ms"), QStringLiteral("a pupil's batches at most this often"),
          QStringLiteral("ms"), QStringLiteral("500")},
     });
@@ -900,6 +916,7 @@ int main(int argc, char** argv) {
     o.connections = parser.value(QStringLiteral("connections")).toInt();
     o.teachers = parser.value(QStringLiteral("teachers")).toInt();
     o.batchMs = parser.value(QStringLiteral("batch-ms")).toInt();
+    o.asyncPupils = parser.isSet(QStringLiteral("pupils-async-commit"));
     if (o.seconds < 3 || o.connections < 1 || o.teachers < 1 || o.batchMs < 0)
         fail(QStringLiteral("--seconds is at least 3, --connections and --teachers at least 1"));
     QStringList runs = parser.values(QStringLiteral("run"));
@@ -923,8 +940,9 @@ int main(int argc, char** argv) {
         "ranking median | 99th percentile | lost | goal "
         "|\n|---|---|---|---|---|---|---|---|---|\n");
     for (const Summary& s : summaries)
-        std::printf("| %d | %d | %d s | %lld | %.0f | %.0f ms | %.0f ms | %lld | %s |\n", s.pupils,
-                    s.classes, s.seconds, static_cast<long long>(s.sent), s.perSecond, s.median,
-                    s.p99, static_cast<long long>(s.lost), s.goal ? "met" : "not met");
+        std::printf("| %d | %d | %d s | %lld | %.0f | %.0f ms | %.0f ms | %lld | %s%s |\n",
+                    s.pupils, s.classes, s.seconds, static_cast<long long>(s.sent), s.perSecond,
+                    s.median, s.p99, static_cast<long long>(s.lost), s.goal ? "met" : "not met",
+                    s.asyncPupils ? " (pupils' commits not waiting for the disk)" : "");
     return 0;
 }
