@@ -24,6 +24,9 @@
 // PGHOST, PGPORT, PGUSER and PGPASSWORD:
 //   bench_competition --admin PATH/numora-admin --sql-dir server/sql
 //                     [--run 1000:1 --run 5000:100] [--seconds 180] [--connections 50]
+//                     [--teachers 4] [--batch-ms 500] [--pupils-async-commit]
+// --pupils-async-commit lets the pupils' role commit without waiting for the disk, to show
+// what the answer batches cost when only the drill at its end is made durable.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -469,7 +472,10 @@ class Console : public QObject {
                 const QUuid id = QUuid::fromString(payload.toString());
                 if (!m_pupils.contains(id)) return;
                 ++m_notices;
-                m_dirty.insert(id);
+                if (!m_dirty.contains(id)) {
+                    m_dirty.insert(id);
+                    m_turns.push_back(id);
+                }
                 schedule();
             });
         if (!driver->subscribeToNotification(QString::fromLatin1(kAnswersChannel)))
@@ -483,11 +489,12 @@ class Console : public QObject {
             this,
             [this] {
                 m_scheduled = false;
-                if (m_dirty.isEmpty()) return;
-                const QUuid id = *m_dirty.cbegin();
-                m_dirty.erase(m_dirty.cbegin());
+                if (m_turns.empty()) return;
+                const QUuid id = m_turns.front();
+                m_turns.pop_front();
+                m_dirty.remove(id);
                 fetch(id);
-                if (!m_dirty.isEmpty()) schedule();
+                if (!m_turns.empty()) schedule();
             },
             Qt::QueuedConnection);
     }
@@ -514,7 +521,10 @@ class Console : public QObject {
     QThread m_thread;
     QHash<QUuid, QHash<QString, int>> m_pupils;
     std::function<void(qint64, double, std::vector<Sighting>)> m_seen;
+    // Competitions with notices not yet fetched, in the order their first notice came, so
+    // that no competition waits behind others noticed after it.
     QSet<QUuid> m_dirty;
+    std::deque<QUuid> m_turns;
     bool m_scheduled = false;
     qint64 m_notices = 0;
 };
@@ -830,7 +840,7 @@ void runCompetition(const Options& o, int pupils, int classes) {
         pupils, classes, classes == 1 ? "" : "s", classSize, o.seconds, o.batchMs);
     std::printf(
         "  drills played ahead in %.1f s (%s); %d connections carry the pupils "
-        "(%s each), %d teachers' console%s; the database's backends %.0f MiB\n",
+        "(%s each), %d %s; the database's backends %.0f MiB\n",
         playSeconds,
         seeded ? "questions drawn with the competition's seed"
                : "questions drawn from the session's own start value: the session "
@@ -840,7 +850,7 @@ void runCompetition(const Options& o, int pupils, int classes) {
                                              : QStringLiteral("%1 to %2")
                                                    .arg(pupils / connections)
                                                    .arg(pupils / connections + 1)),
-        teachers, teachers == 1 ? "" : "s", memoryMiB);
+        teachers, teachers == 1 ? "teacher's console" : "teachers' consoles", memoryMiB);
     std::printf(
         "  answers: %lld came due, %lld stored (%lld in numora.competition_answers), "
         "%.1f stored a second over %.1f s; lost %lld\n",
