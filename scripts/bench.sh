@@ -97,3 +97,19 @@ elif [ "$status" != 0 ]; then
   echo "FAILED: the submission benchmark ended with status $status"
   exit "$status"
 fi
+
+# A class competition: 1,000 pupils in one, then 5,000 in 100 classes' competitions at once,
+# each answering every 1.5 s (on average) for 3 minutes, on a stock durable server again. A
+# pool of 50 connections carries the pupils' batches (max_connections stays Debian's 100; the
+# README says why). NUMORA_BENCH_COMPETITION_SECONDS shortens the competitions.
+printf '\n## Network edition: a class competition\n\n'
+status=0
+bash "$root/tests/server/pg_server.sh" run --durable --max-connections 100 \
+  "$bin/bench/bench_competition" --admin "$bin/admin/numora-admin" --sql-dir "$root/server/sql" \
+  --run 1000:1 --run 5000:100 --seconds "${NUMORA_BENCH_COMPETITION_SECONDS:-180}" || status=$?
+if [ "$status" = 77 ]; then
+  echo "skipped: PostgreSQL 15 is not installed (scripts/install-deps.sh installs it)"
+elif [ "$status" != 0 ]; then
+  echo "FAILED: the competition benchmark ended with status $status"
+  exit "$status"
+fi
