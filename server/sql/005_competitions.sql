@@ -253,6 +253,12 @@ BEGIN
     v_pupil := numora.roster_pupil(p_class, p_pupil);
     v := numora.pupils_competition(p_id, v_pupil, false);
     PERFORM numora.competition_joined(p_id, v_pupil, p_token);
+    -- A batch's commit does not wait for the disk. Every batch notifies the consoles, and the
+    -- server lets the commits of notifying transactions through one at a time: waiting for
+    -- the disk in each would make a class of a thousand queue for seconds. What a crash of the
+    -- server's machine could lose in that moment comes back with the pupil's drill at its end
+    -- (submit_competition_drill), which commits durably and carries every answer again.
+    PERFORM set_config('synchronous_commit', 'off', true);
 
     IF EXISTS (
         SELECT FROM jsonb_array_elements(p_answers) e
@@ -335,6 +341,18 @@ BEGIN
         RETURN false;
     END IF;
     UPDATE numora.drills SET competition_id = p_competition WHERE id = p_id;
+    -- The drill's answers, in the order answered, are its batches' answers numbered from 1:
+    -- any a batch lost on the way (see submit_competition_answers) is filled in here.
+    INSERT INTO numora.competition_answers
+        (competition_id, pupil_id, seq, question, typed, is_right, seconds)
+    SELECT p_competition, v_pupil, a.seq::integer, a.e ->> 'question', a.e ->> 'typed',
+           (a.e ->> 'right')::boolean, (a.e ->> 'seconds')::numeric
+    FROM jsonb_array_elements(p_answers) WITH ORDINALITY AS a(e, seq),
+         numora.competitions c
+    WHERE c.id = p_competition
+      AND (c.mode <> 'count' OR a.seq <= c.amount)
+      AND (c.mode <> 'timed' OR (a.e ->> 'seconds')::numeric <= c.amount + 1)
+    ON CONFLICT DO NOTHING;
     RETURN true;
 END
 $$;

@@ -419,6 +419,23 @@ TEST_F(CompetitionTest, CountCompetitionEndsWhenEveryJoinedPupilFinished) {
     EXPECT_EQ(rows[2].status, net::RankingStatus::NotJoined);
 }
 
+// Batches commit without waiting for the disk; the drill at the end commits durably and
+// brings back any answer a batch lost on the way, so the ranking ends whole.
+TEST_F(CompetitionTest, DrillAtTheEndFillsInAnswersItsBatchesLost) {
+    const QString cls = u("六年级九班");
+    makeClass(cls, {u("丁")});
+    const QUuid id = start(cls, net::DrillMode::Count, 3);
+    const auto d = join(id, cls, u("丁"));
+    submit(d, answers(1, "1", {1}));  // only the first batch arrived
+    const net::DrillSubmission drill = makeDrill(cls, u("丁"), 3, 2);
+    ASSERT_EQ(net::submitCompetitionDrill(m_pupil, drill, id, d.token).outcome,
+              net::SubmitOutcome::Stored);
+    const QList<net::RankingRow> rows = ranking(id);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].answered, 3);
+    EXPECT_EQ(rows[0].correct, 2);
+}
+
 TEST_F(CompetitionTest, ServerStoppedMidCompetitionLosesNoAnswer) {
     const QString cls = u("五年级七班");
     makeClass(cls, {u("甲")});
