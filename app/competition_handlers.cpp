@@ -41,6 +41,10 @@ void TForm1::setUpCompetitions() {
             [this](const std::optional<net::Competition>& competition) {
                 guarded([this, competition] { competitionChanged(competition); });
             });
+    connect(m_net, &net::NetClient::competitionJoined, this,
+            [this](const QUuid& competition, const QString& refusal) {
+                guarded([this, competition, refusal] { competitionJoined(competition, refusal); });
+            });
     m_net->watchCompetitions();
 }
 
@@ -48,14 +52,33 @@ void TForm1::competitionChanged(const std::optional<net::Competition>& competiti
     const bool sameAsJoined =
         competition && m_competitionPupil && competition->id == m_competitionPupil->competition;
     if (!competition || (m_competitionPupil && !sameAsJoined)) {
-        // Ended by the teacher, or by every pupil's finish: the drill ends as by its clock.
-        m_competition.reset();
+        // Ended by the teacher, or by every pupil's finish: the drill ends as by its clock. A
+        // competition started since is joined once this round is over.
+        m_competition = competition;
         if (m_competitionPupil) endCompetitionDrill();
         return;
     }
     m_competition = competition;
     if (sameAsJoined) return;
     joinCompetitionWhenFree();
+}
+
+bool TForm1::joinedIsRunning() const {
+    return m_competition && m_competitionPupil &&
+           m_competition->id == m_competitionPupil->competition;
+}
+
+void TForm1::competitionJoined(const QUuid& competition, const QString& refusal) {
+    if (refusal.isEmpty() || !m_competitionPupil || m_competitionPupil->competition != competition)
+        return;
+    // Refused: this program left the competition before (its join token was another), or the
+    // competition is over. Before the start press the window goes back to its control panel;
+    // a drill already under way goes on as an ordinary one and is kept on this computer.
+    if (m_session->drill().startedAt.isValid()) return;
+    m_countdown.stop();
+    if (m_countdownLabel) m_countdownLabel->hide();
+    startNextRound();
+    dialogs().messageDlg(u("不能再加入这场比赛。"), MsgKind::Information, mbOK, mbOK, mbOK);
 }
 
 void TForm1::joinCompetitionWhenFree() {
@@ -167,7 +190,7 @@ void TForm1::endCompetitionDrill() {
     if (QApplication::activeModalWidget()) {
         QTimer::singleShot(300, this, [this] {
             guarded([this] {
-                if (m_competitionPupil && !m_competition) endCompetitionDrill();
+                if (m_competitionPupil && !joinedIsRunning()) endCompetitionDrill();
             });
         });
         return;

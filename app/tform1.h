@@ -188,6 +188,9 @@ class TForm1 : public QWidget {
     void setUpCompetitions();
     void competitionChanged(const std::optional<net::Competition>& competition);
     void joinCompetitionWhenFree();
+    void competitionJoined(const QUuid& competition, const QString& refusal);
+    // The competition this window's pupil takes part in is still the class's running one.
+    bool joinedIsRunning() const;
     void countDown();
     void followCompetitionClock();
     void sendCompetitionAnswer(int number, const AnsweredQuestion& answer);

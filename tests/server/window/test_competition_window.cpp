@@ -210,5 +210,30 @@ TEST(CompetitionWindow, AnswersWaitInTheOutboxWhileTheServerIsAway) {
         scalar(db, u("SELECT count(*) FROM numora.competition_answers WHERE is_right")).toInt(), 3);
 }
 
+// A pupil takes part from one program only: a second program of the same pupil (one closed
+// and started again, or another computer) is refused and back on its control panel.
+TEST(CompetitionWindow, SecondProgramOfTheSamePupilIsRefused) {
+    const QString db = u("competition_twice");
+    servertest::createNumoraDatabase(db);
+    Computer first, second;
+    first.build(db, u("小明"));
+    ASSERT_TRUE(waitFor([&] { return !first.form->roster().isEmpty(); }, 10000));
+    const servertest::AdminRun started =
+        runAdmin(db, {u("competition"), u("start"), u("--class"), kClass, u("--range"), u("2"),
+                      u("--mode"), u("count"), u("--amount"), u("5")});
+    ASSERT_EQ(started.exitCode, 0) << started.err.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !first.form->ui.Panel1->isHidden(); }, 3000));
+    ASSERT_TRUE(waitFor(
+        [&] { return scalar(db, u("SELECT count(*) FROM numora.competition_joins")).toInt() == 1; },
+        3000));
+
+    second.build(db, u("小明"));
+    ASSERT_TRUE(waitFor([&] { return !second.dialogs.messages.isEmpty(); }, 8000));
+    EXPECT_EQ(second.dialogs.messages.first().text, u("不能再加入这场比赛。"));
+    EXPECT_TRUE(second.form->ui.Panel1->isHidden()) << "back on the control panel";
+    EXPECT_TRUE(second.form->controls.FlatComboBox1->isEnabled());
+    EXPECT_FALSE(first.form->ui.Panel1->isHidden()) << "the first program takes part";
+}
+
 }  // namespace
 }  // namespace numora
