@@ -93,6 +93,13 @@ run() {  # run LABEL [WINDOW-MANAGER]
   "$work/app/Train" >/dev/null 2>&1 &
   app_pid=$!
   win=$(timeout 20 xdotool search --sync --onlyvisible --name "^Numora V1.0" 2>/dev/null | head -n 1)
+  if [ -z "$win" ]; then
+    # Say what stood in the way: the program, the window manager, the window unmapped.
+    echo "   no visible main window after 20 s: program $(ps -o stat= -p "$app_pid" 2>/dev/null || echo gone)," \
+      "window manager $( [ -n "$wm" ] && (ps -o stat= -p "$wm_pid" 2>/dev/null || echo gone) || echo none)," \
+      "windows so named: $(xdotool search --name "^Numora V1.0" 2>/dev/null | tr '\n' ' ')"
+    win=$(timeout 20 xdotool search --sync --onlyvisible --name "^Numora V1.0" 2>/dev/null | head -n 1)
+  fi
   if [ -z "$win" ]; then check "$label: the main window shows" false; return; fi
   check "$label: window class numora, Numora" \
     test "$(xprop -id "$win" WM_CLASS)" = 'WM_CLASS(STRING) = "numora", "Numora"'
