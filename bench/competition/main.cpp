@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "base/convert.h"
+#include "bench/server_bench.h"
 #include "drill/drill_session.h"
 #include "drill/drill_view.h"
 #include "net/competition_calls.h"
@@ -66,14 +67,10 @@
 namespace {
 
 using namespace numora;
+using namespace numora::serverbench;
 
 constexpr int kRangeNumber = 2;  // "2、20以内一步加减法": data/201.tm, the drill's range 1
 const char* const kAnswersChannel = "numora_competition_answers";
-
-[[noreturn]] void fail(const QString& text) {
-    std::fprintf(stderr, "bench_competition: %s\n", qPrintable(text));
-    std::exit(1);
-}
 
 qint64 nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -81,139 +78,10 @@ qint64 nowNs() {
         .count();
 }
 
-// What the window's controls would hold, and nothing shown. Any error fails the benchmark.
-class QuietDrillView : public DrillView {
-  public:
-    QString amount;
-    QString answerBox;
-    bool answerEnabled = false;
-    bool running = false;
-    QByteArray question;
-    Rows record;
-
-    QString amountText() const override { return amount; }
-    QString rangeText(int) const override { return net::competitionRangeTitle(kRangeNumber); }
-    QString answerText() const override { return answerBox; }
-    bool answerBoxEnabled() const override { return answerEnabled; }
-    bool drillRunning() const override { return running; }
-    QByteArray questionShown() const override { return question; }
-    const Rows& recordLines() const override { return record; }
-    void setAmountPresets(const QStringList&) override {}
-    void setAmountText(const QString& text) override { amount = text; }
-    void showTrainingScreen() override {}
-    void setLabel(Label, const QString&) override {}
-    void startDrillOnScreen() override { answerEnabled = running = true; }
-    void endDrillOnScreen() override { running = false; }
-    void setAnswerText(const QString& text) override { answerBox = text; }
-    void clearAnswer() override { answerBox.clear(); }
-    void focusAnswerBox() override {}
-    void showQuestion(const QByteArray& q) override { question = q; }
-    void appendRecordLine(const QByteArray& line) override { record << line; }
-    void deleteRecordLine(qsizetype index) override { record.removeAt(index); }
-    void showRecord() override {}
-    void playSound(const QString&) override {}
-    void beep() override {}
-    void showError(const QString& text) override { fail(QStringLiteral("drill error: ") + text); }
-    void showChoiceError(const QString& text) override { showError(text); }
-    void showInformation(const QString& text) override { showError(text); }
-    bool confirm(const QString& text) override {
-        showError(text);
-        return false;
-    }
-    bool confirmDefaultNo(const QString& text) override { return confirm(text); }
-    void announce(const QString&, const QString&) override {}
-    QString askText(const QString&, const QString&, const QString& defaultText) override {
-        return defaultText;
-    }
-};
-
-// The competition's seed goes to the drill's generator where the session takes one; a session
-// without the call draws from its own start value, the same for every pupil all the same.
-template <typename S, typename = void>
-struct TakesSeed : std::false_type {};
-template <typename S>
-struct TakesSeed<S, std::void_t<decltype(std::declval<S&>().seedRandom(quint32()))>>
-    : std::true_type {};
-template <typename S>
-bool seedSession(S& session, quint32 seed) {
-    if constexpr (TakesSeed<S>::value) {
-        session.seedRandom(seed);
-        return true;
-    } else {
-        (void)session;
-        (void)seed;
-        return false;
-    }
-}
-
-// A program folder (one per class) with the bank of range 2.
-void makeProgramFolder(const QString& base) {
-    QDir().mkpath(base + QStringLiteral("/data"));
-    QDir().mkpath(base + QStringLiteral("/job"));
-    QByteArray questions, answers;
-    for (int a = 0; a <= 10; ++a)
-        for (int b = 0; b <= 10; ++b) {
-            questions += QByteArray::number(a) + '+' + QByteArray::number(b) + "=\r\n";
-            answers += QByteArray::number(a + b) + "\r\n";
-        }
-    QFile tm(base + QStringLiteral("/data/201.tm")), da(base + QStringLiteral("/data/201.da"));
-    if (!tm.open(QIODevice::WriteOnly) || tm.write(questions) != questions.size() ||
-        !da.open(QIODevice::WriteOnly) || da.write(answers) != answers.size())
-        fail(QStringLiteral("cannot write the bank in ") + base);
-}
-
 // --- the server's side, as its superuser ---
 
-QSqlDatabase superuser(const QString& dbname) {
-    const QString name = QStringLiteral("super-") + dbname;
-    if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariable("PGPORT").toInt());
-    db.setUserName(qEnvironmentVariable("PGUSER"));
-    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
-    db.setDatabaseName(dbname);
-    if (!db.open())
-        fail(QStringLiteral("cannot connect as the superuser: ") + db.lastError().text());
-    return db;
-}
-
-QVariant scalar(const QString& dbname, const QString& sql, const QVariantList& values = {}) {
-    QSqlDatabase db = superuser(dbname);
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) fail(q.lastError().text());
-    for (const QVariant& v : values) q.addBindValue(v);
-    if (!q.exec()) fail(q.lastError().text());
-    return q.next() ? q.value(0) : QVariant();
-}
-
-void runAdmin(const QString& admin, const QString& dbname, const QStringList& args,
-              const QByteArray& input = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGDATABASE"), dbname);
-    p.setProcessEnvironment(env);
-    p.start(admin, args);
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        fail(QStringLiteral("numora-admin %1: %2")
-                 .arg(args.first(), QString::fromUtf8(p.readAllStandardError())));
-}
-
-QString className(int k) {
-    return QStringLiteral("%1年级%2班").arg(k / 10 + 1).arg(k % 10 + 1);
-}
 QString pupilName(int i) {
     return QStringLiteral("学生%1").arg(i + 1, 5, 10, QLatin1Char('0'));
-}
-
-QString randomPassword() {
-    QString s;
-    for (int i = 0; i < 24; ++i)
-        s += QLatin1Char(
-            "abcdefghijkmnpqrstuvwxyz23456789"[QRandomGenerator::global()->bounded(32)]);
-    return s;
 }
 
 QSqlDatabase openAs(const QString& connection, const QString& dbname, const QString& user,
@@ -226,39 +94,6 @@ QSqlDatabase openAs(const QString& connection, const QString& dbname, const QStr
     db.setDatabaseName(dbname);
     db.setConnectOptions(QStringLiteral("sslmode=disable;connect_timeout=10"));
     return db;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<size_t>(std::max(1.0, std::ceil(p * values.size()))) - 1;
-    return values[std::min(rank, values.size() - 1)];
-}
-
-// Runs the event loop until done() or the deadline; false at the deadline.
-bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-    const qint64 until = nowNs() + qint64(timeoutMs) * 1000000;
-    while (!done()) {
-        if (nowNs() > until) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-// Proportional memory of the database's backends, in MiB (root or the server's account).
-double backendsMemoryMiB(const QString& dbname) {
-    QSqlQuery q(superuser(dbname));
-    if (!q.exec(
-            QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database()")))
-        fail(q.lastError().text());
-    double kib = 0;
-    while (q.next()) {
-        QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(q.value(0).toLongLong()));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("Pss:")) kib += line.mid(4).trimmed().split(' ').first().toDouble();
-    }
-    return kib / 1024;
 }
 
 // --- the pupils ---
@@ -282,9 +117,8 @@ struct Pupil {
 // A pupil's drill of a timed competition of the given seconds, answers every 1 to 2 s, about
 // one in seven wrong; played at once against the schedule's clock (the session ticks at each
 // whole second of it), its record saved in the pupil's folder.
-bool playDrill(Pupil& p, const QString& base, int seconds, quint32 seed, quint32 pupilSeed) {
-    QuietDrillView view;
-    view.amount = QString::number(seconds);
+void playDrill(Pupil& p, const QString& base, int seconds, quint32 seed, quint32 pupilSeed) {
+    QuietDrillView view(QString::number(seconds), net::competitionRangeTitle(kRangeNumber));
     DrillSession session(view);
     session.start(base, QDate::currentDate());
     session.chooseRange(kRangeNumber - 1);
@@ -294,7 +128,7 @@ bool playDrill(Pupil& p, const QString& base, int seconds, quint32 seed, quint32
     const QString folder = base + QStringLiteral("/job/") + p.who.pupil;
     QDir().mkpath(folder);
     session.setPupilStep([folder]() -> std::optional<QString> { return folder; });
-    const bool seeded = seedSession(session, seed);
+    session.seedRandom(seed);
     session.logIn();
     session.answer();  // the start press, at the competition's start
 
@@ -320,7 +154,6 @@ bool playDrill(Pupil& p, const QString& base, int seconds, quint32 seed, quint32
         ++elapsed;
     }
     if (!session.recordSaved()) fail(QStringLiteral("the drill did not end"));
-    return seeded;
 }
 
 // --- the pool of connections carrying the pupils' calls ---
@@ -621,14 +454,13 @@ void runCompetition(const Options& o, int pupils, int classes) {
     // Every pupil's drill, played ahead with its competition's seed.
     const qint64 playStart = nowNs();
     std::vector<Pupil> all(pupils);
-    bool seeded = true;
     for (int i = 0; i < pupils; ++i) {
         const int k = i / classSize;
         const QString base = folder + QStringLiteral("/class%1").arg(k);
         if (i % classSize == 0) makeProgramFolder(base);
         Pupil& p = all[i];
         p.who = {competitions[k].id, className(k), pupilName(i), QUuid::createUuid()};
-        seeded = playDrill(p, base, o.seconds, competitions[k].seed, quint32(i) + 1) && seeded;
+        playDrill(p, base, o.seconds, competitions[k].seed, quint32(i) + 1);
         p.createdNs.reserve(p.answers.size());
     }
     const double playSeconds = (nowNs() - playStart) / 1e9;
@@ -839,13 +671,10 @@ void runCompetition(const Options& o, int pupils, int classes) {
         "(1.5 s on average), batches at most every %d ms:\n",
         pupils, classes, classes == 1 ? "" : "s", classSize, o.seconds, o.batchMs);
     std::printf(
-        "  drills played ahead in %.1f s (%s); %d connections carry the pupils "
+        "  drills played ahead in %.1f s (questions drawn with the competition's seed); "
+        "%d connections carry the pupils "
         "(%s each), %d %s; the database's backends %.0f MiB\n",
-        playSeconds,
-        seeded ? "questions drawn with the competition's seed"
-               : "questions drawn from the session's own start value: the session "
-                 "takes no seed",
-        connections,
+        playSeconds, connections,
         qPrintable(pupils % connections == 0 ? QString::number(pupils / connections)
                                              : QStringLiteral("%1 to %2")
                                                    .arg(pupils / connections)
@@ -884,16 +713,11 @@ void runCompetition(const Options& o, int pupils, int classes) {
                          percentile(delaysMs, 0.5), p99, lost, goal, o.asyncPupils});
 }
 
-QString setting(const char* name) {
-    return scalar(QStringLiteral("postgres"), QStringLiteral("SELECT current_setting(?)"),
-                  {QString::fromLatin1(name)})
-        .toString();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    setBenchName("bench_competition");
     QCommandLineParser parser;
     parser.addOptions({
         {QStringLiteral("admin"), QStringLiteral("numora-admin"), QStringLiteral("path")},

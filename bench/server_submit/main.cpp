@@ -36,6 +36,7 @@
 
 #include "base/convert.h"
 #include "base/gbk.h"
+#include "bench/server_bench.h"
 #include "drill/drill_session.h"
 #include "drill/drill_view.h"
 #include "files/question_bank.h"
@@ -45,83 +46,17 @@
 namespace {
 
 using namespace numora;
+using namespace numora::serverbench;
 
 constexpr int kAnswers = 100;
 constexpr int kClassSize = 50;
 const char* const kRangeTitle = "1、20以内加法";
 
-[[noreturn]] void fail(const QString& text) {
-    std::fprintf(stderr, "bench_server_submit: %s\n", qPrintable(text));
-    std::exit(1);
-}
-
-// What the window's controls would hold, and nothing shown. Any error fails the benchmark.
-class QuietDrillView : public DrillView {
-  public:
-    QString amount = QString::number(kAnswers);
-    QString answerBox;
-    bool answerEnabled = false;
-    bool running = false;
-    QByteArray question;
-    Rows record;
-
-    QString amountText() const override { return amount; }
-    QString rangeText(int) const override { return QString::fromUtf8(kRangeTitle); }
-    QString answerText() const override { return answerBox; }
-    bool answerBoxEnabled() const override { return answerEnabled; }
-    bool drillRunning() const override { return running; }
-    QByteArray questionShown() const override { return question; }
-    const Rows& recordLines() const override { return record; }
-    void setAmountPresets(const QStringList&) override {}
-    void setAmountText(const QString& text) override { amount = text; }
-    void showTrainingScreen() override {}
-    void setLabel(Label, const QString&) override {}
-    void startDrillOnScreen() override { answerEnabled = running = true; }
-    void endDrillOnScreen() override { running = false; }
-    void setAnswerText(const QString& text) override { answerBox = text; }
-    void clearAnswer() override { answerBox.clear(); }
-    void focusAnswerBox() override {}
-    void showQuestion(const QByteArray& q) override { question = q; }
-    void appendRecordLine(const QByteArray& line) override { record << line; }
-    void deleteRecordLine(qsizetype index) override { record.removeAt(index); }
-    void showRecord() override {}
-    void playSound(const QString&) override {}
-    void beep() override {}
-    void showError(const QString& text) override { fail(QStringLiteral("drill error: ") + text); }
-    void showChoiceError(const QString& text) override { showError(text); }
-    void showInformation(const QString& text) override { showError(text); }
-    bool confirm(const QString& text) override {
-        showError(text);
-        return false;
-    }
-    bool confirmDefaultNo(const QString& text) override { return confirm(text); }
-    void announce(const QString&, const QString&) override {}
-    QString askText(const QString&, const QString&, const QString& defaultText) override {
-        return defaultText;
-    }
-};
-
-// A program folder (one per computer room) with the bank of range 1 and its job/ folder.
-void makeProgramFolder(const QString& base) {
-    QDir().mkpath(base + QStringLiteral("/data"));
-    QDir().mkpath(base + QStringLiteral("/job"));
-    QByteArray questions, answers;
-    for (int a = 0; a <= 10; ++a)
-        for (int b = 0; b <= 10; ++b) {
-            questions += QByteArray::number(a) + '+' + QByteArray::number(b) + "=\r\n";
-            answers += QByteArray::number(a + b) + "\r\n";
-        }
-    QFile tm(base + QStringLiteral("/data/201.tm")), da(base + QStringLiteral("/data/201.da"));
-    if (!tm.open(QIODevice::WriteOnly) || tm.write(questions) != questions.size() ||
-        !da.open(QIODevice::WriteOnly) || da.write(answers) != answers.size())
-        fail(QStringLiteral("cannot write the bank in ") + base);
-}
-
 // One pupil's fixed-count drill of 100 answers, 2 to 4 seconds apart, about one in seven
 // wrong; the record is saved in the room's job/ folder as the program saves it.
 net::DrillSubmission playDrill(const QString& base, const QString& className, const QString& pupil,
                                int pupilIndex) {
-    QuietDrillView view;
+    QuietDrillView view(QString::number(kAnswers), QString::fromUtf8(kRangeTitle));
     DrillSession session(view);
     session.start(base, QDate::currentDate());
     session.chooseRange(1);
@@ -154,69 +89,11 @@ net::DrillSubmission playDrill(const QString& base, const QString& className, co
 
 // --- the server's side, as its superuser ---
 
-QSqlDatabase superuser(const QString& dbname) {
-    const QString name = QStringLiteral("super-") + dbname;
-    if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariable("PGPORT").toInt());
-    db.setUserName(qEnvironmentVariable("PGUSER"));
-    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
-    db.setDatabaseName(dbname);
-    if (!db.open())
-        fail(QStringLiteral("cannot connect as the superuser: ") + db.lastError().text());
-    return db;
-}
-
-QVariant scalar(const QString& dbname, const QString& sql, const QVariantList& values = {}) {
-    QSqlDatabase db = superuser(dbname);
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) fail(q.lastError().text());
-    for (const QVariant& v : values) q.addBindValue(v);
-    if (!q.exec()) fail(q.lastError().text());
-    return q.next() ? q.value(0) : QVariant();
-}
-
-void runAdmin(const QString& admin, const QString& dbname, const QStringList& args,
-              const QByteArray& input = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGDATABASE"), dbname);
-    p.setProcessEnvironment(env);
-    p.start(admin, args);
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        fail(QStringLiteral("numora-admin %1: %2")
-                 .arg(args.first(), QString::fromUtf8(p.readAllStandardError())));
-}
-
-QString className(int k) {
-    return QStringLiteral("%1年级%2班").arg(k / 10 + 1).arg(k % 10 + 1);
-}
 QString pupilName(int i) {
     return QStringLiteral("学生%1").arg(i + 1, 4, 10, QLatin1Char('0'));
 }
 
 // --- figures ---
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<size_t>(std::ceil(p * values.size())) - 1;
-    return values[std::min(rank, values.size() - 1)];
-}
-
-// Runs the event loop until done() or the deadline; false at the deadline.
-bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 struct Setup {
     QString admin;
@@ -336,22 +213,6 @@ struct Summary {
 };
 std::vector<Summary> summaries;
 bool anyFailed = false;
-
-// Proportional memory of the database's backends, in MiB (root or the server's account).
-double backendsMemoryMiB(const QString& dbname) {
-    QSqlQuery q(superuser(dbname));
-    if (!q.exec(
-            QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database()")))
-        fail(q.lastError().text());
-    double kib = 0;
-    while (q.next()) {
-        QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(q.value(0).toLongLong()));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("Pss:")) kib += line.mid(4).trimmed().split(' ').first().toDouble();
-    }
-    return kib / 1024;
-}
 
 struct Pupil {
     net::DrillSubmission drill;
@@ -589,24 +450,11 @@ void runYear(const Setup& setup, int pupils, int history) {
     std::fflush(stdout);
 }
 
-QString setting(const char* name) {
-    return scalar(QStringLiteral("postgres"), QStringLiteral("SELECT current_setting(?)"),
-                  {QString::fromLatin1(name)})
-        .toString();
-}
-
-QString randomPassword() {
-    QString s;
-    for (int i = 0; i < 24; ++i)
-        s += QLatin1Char(
-            "abcdefghijkmnpqrstuvwxyz23456789"[QRandomGenerator::global()->bounded(32)]);
-    return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    setBenchName("bench_server_submit");
     QCommandLineParser parser;
     parser.addOptions({
         {QStringLiteral("admin"), QStringLiteral("numora-admin"), QStringLiteral("path")},

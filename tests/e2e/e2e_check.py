@@ -289,8 +289,8 @@ def check_ranking(path, expected):
     report(got == expected, f"the ranking holds {expected}", f"got {got!r}")
 
 
-def check_network_table(path, specs):
-    """The server's class table holds one drill per PUPIL:ANSWERED:CORRECT spec."""
+def check_network_table(path, drills):
+    """The server's class table holds one drill per PUPIL:ANSWERED:CORRECT entry."""
     try:
         with open(path, "rb") as f:
             lines = f.read().decode("utf-8-sig").split("\r\n")[:-1]
@@ -298,7 +298,7 @@ def check_network_table(path, specs):
         return report(False, f"server's class table {path} written", str(e))
     report(lines[:1] == [TABLE_HEADER], "server's class table header row", f"got {lines[:1]!r}")
     rows = sorted(tuple(line.split(",")[i] for i in (0, 5, 6)) for line in lines[1:])
-    wanted = sorted(tuple(spec.split(":")) for spec in specs)
+    wanted = sorted(tuple(drill.split(":")) for drill in drills)
     report(rows == wanted, f"server's class table holds the drills {wanted}", f"got {rows!r}")
 
 
