@@ -95,6 +95,13 @@ void NetWorker::stop() {
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+void NetWorker::finish() {
+    // A drill ended by the close button was queued for sending a moment ago; without this
+    // it would wait in the outbox for the program's next start.
+    flushOutbox();
+    QThread::currentThread()->quit();
+}
+
 void NetWorker::tick() {
     flushOutbox();
     // A pupil's computer fetches its class's roster again: the first attempt may have found
@@ -120,6 +127,7 @@ bool NetWorker::ensureOpen() {
     if (!db.isOpen()) {
         m_subscribed = false;
         m_competitionSubscribed = false;
+        if (m_closing) return false;
         const QString error = openConnection(db);
         if (!error.isEmpty()) {
             emit connectionChanged(false, error);
@@ -366,7 +374,9 @@ void NetClient::addCompetitionAnswer(const CompetitionPupil& pupil,
 
 NetClient::~NetClient() {
     if (m_thread->isRunning()) {
-        m_thread->quit();
+        // Behind every call queued so far; bounded by the connection's own timeouts.
+        m_worker->beginClosing();
+        QMetaObject::invokeMethod(m_worker, &NetWorker::finish, Qt::QueuedConnection);
         m_thread->wait();
     }
     delete m_worker;

@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QStringList>
 #include <QUuid>
+#include <atomic>
 
 #include "net/competition_calls.h"
 #include "net/outbox.h"
@@ -29,6 +30,10 @@ class NetWorker : public QObject {
   public:
     NetWorker(const ServerSettings& settings, const QString& outboxFolder,
               const QString& rosterCacheFile, const QString& connectionName);
+    // From the window's thread, before finish() is queued: from then on only a connection
+    // that is already open is used, so a server away cannot keep a closed program alive for
+    // the connect timeout.
+    void beginClosing() { m_closing = true; }
 
   public slots:
     void start();
@@ -46,6 +51,8 @@ class NetWorker : public QObject {
     void addCompetitionAnswer(const numora::net::CompetitionPupil& pupil,
                               const numora::net::CompetitionAnswer& answer);
     void sendCompetitionAnswers();
+    // The program is closing: what waits goes out once more, then the thread ends.
+    void finish();
     // On the thread's end: the connection closed and removed there.
     void stop();
 
@@ -105,6 +112,7 @@ class NetWorker : public QObject {
     bool m_listen = false;
     bool m_subscribed = false;
     bool m_started = false;
+    std::atomic<bool> m_closing = false;
 
     bool m_watchCompetitions = false;
     bool m_competitionSubscribed = false;

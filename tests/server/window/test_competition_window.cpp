@@ -2,14 +2,18 @@
 // numora-admin: both join from their control panels, count down to the same start, see the
 // same questions, and their answers reach the ranking as they happen. The teacher's end ends
 // both drills as their clocks would; each window saves its record, submits the drill marked
-// with the competition and is back on its control panel for the next round.
+// with the competition and is back on its control panel for the next round. Outside
+// competitions, a drill ended by the close button reaches the server before the program ends.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "app/tform1.h"
 #include "base/gbk.h"
@@ -233,6 +237,61 @@ TEST(CompetitionWindow, SecondProgramOfTheSamePupilIsRefused) {
     EXPECT_TRUE(second.form->ui.Panel1->isHidden()) << "back on the control panel";
     EXPECT_TRUE(second.form->controls.FlatComboBox1->isEnabled());
     EXPECT_FALSE(first.form->ui.Panel1->isHidden()) << "the first program takes part";
+}
+
+// The close button mid-drill: the record is saved and the drill queued for sending, and the
+// program ends at once. The drill is on the server when the program has ended, not left in
+// the outbox for the program's next start.
+TEST(NetworkWindowExit, DrillEndedByTheCloseButtonIsSentBeforeTheProgramEnds) {
+    const QString db = u("window_exit");
+    servertest::createNumoraDatabase(db);
+    const auto drills = [&] { return scalar(db, u("SELECT count(*) FROM numora.drills")).toInt(); };
+    for (int round = 0; round < 3; ++round) {
+        Computer ann;
+        ann.build(db, u("小明"));
+        ASSERT_TRUE(waitFor([&] { return !ann.form->roster().isEmpty(); }, 10000));
+        ann.form->Timer1.setInterval(24 * 3600 * 1000);
+        ann.form->controls.FlatComboBox1->setCurrentIndex(1);
+        emit ann.form->controls.FlatComboBox1->activated(1);
+        ann.form->controls.FlatComboBox2->setCurrentIndex(1);
+        emit ann.form->controls.FlatComboBox2->activated(1);
+        ann.dialogs.inputAnswers.push_back(u("10"));
+        ann.form->controls.FlatButton6->click();
+        ann.form->controls.FlatButton1->click();
+        ann.form->training.FlatButton3->click();
+        ASSERT_TRUE(ann.drilling());
+        ann.answer(true);
+        ann.answer(false);
+
+        // The network thread is busy when the window closes: its roster query waits for a
+        // lock that another session holds for a moment.
+        std::atomic<bool> locked = false;
+        std::thread holder([&] {
+            const QString name = u("lock-holder-%1").arg(round);
+            {
+                QSqlDatabase sql = servertest::connect(name, db);
+                QSqlQuery q(sql);
+                q.exec(u("BEGIN"));
+                q.exec(u("LOCK TABLE numora.pupils IN ACCESS EXCLUSIVE MODE"));
+                locked = true;
+                q.exec(u("SELECT pg_sleep(1.5)"));
+                q.exec(u("COMMIT"));
+            }
+            servertest::disconnect(name);
+        });
+        ASSERT_TRUE(waitFor([&] { return locked.load(); }, 5000));
+        ann.form->netClient()->refreshRoster();
+        QTest::qWait(300);
+
+        ann.dialogs.messageAnswers.push_back(ModalResult::Yes);  // "真得要退出吗？"
+        ASSERT_TRUE(ann.form->close());
+        const QDir outbox(networkAccountFolder(ann.base.path()) + u("/outbox"));
+        ann.form.reset();
+        holder.join();
+        EXPECT_EQ(drills(), round + 1) << "round " << round;
+        EXPECT_TRUE(outbox.entryList({u("*.json")}, QDir::Files).isEmpty()) << "round " << round;
+    }
+    EXPECT_EQ(scalar(db, u("SELECT count(*) FROM numora.answers WHERE NOT is_right")).toInt(), 3);
 }
 
 }  // namespace
