@@ -62,8 +62,13 @@ void TForm1::setUpNetwork() {
     m_net =
         new net::NetClient(*loaded.server, folder + QStringLiteral("/outbox"), rosterCache, this);
     m_roster = net::readRosterCache(rosterCache, loaded.server->className);
-    connect(m_net, &net::NetClient::rosterChanged, this,
-            [this](const QStringList& pupils, bool) { m_roster = pupils; });
+    connect(m_net, &net::NetClient::rosterChanged, this, [this](const QStringList& pupils, bool) {
+        m_roster = pupils;
+        // Not mid-drill: the drill's pupil was settled at its log-in.
+        if (ui.FlatPanel1->isHidden()) return;
+        if (!m_roster.isEmpty()) m_pupils.keepOnlyAmong(m_roster);
+        showPupil();
+    });
     connect(m_net, &net::NetClient::outboxCountChanged, this, [this](int waiting) {
         m_waitingDrills = waiting;
         showNetworkStatus();

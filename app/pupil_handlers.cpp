@@ -14,6 +14,9 @@ namespace numora {
 
 void TForm1::setUpPupils() {
     m_pupils.startWith(readPupilSettings(BaseDir), accountLoginName());
+    // The network edition's pupils are the class's roster: an account named after a pupil of
+    // the class drills as that pupil, any other account chooses one.
+    if (m_net && !m_roster.isEmpty()) m_pupils.keepOnlyAmong(m_roster);
     XpUrl* link = ui.StatusBar1->pupilLink();
     link->setToolTip(u("选择练习者"));
     connect(link, &XpUrl::pressed, this, [this] { guarded([this] { PupilLinkPress(); }); });
@@ -60,7 +63,9 @@ bool TForm1::askPupil() {
 
 void TForm1::showPupil() {
     const std::optional<QString>& pupil = m_pupils.pupil();
-    ui.StatusBar1->setPupilText(pupil ? u("练习者：") + *pupil : u("选择练习者"));
+    // Before the roster is known, no pupil is sure of being on it.
+    const bool shown = pupil && (!m_net || m_roster.contains(*pupil));
+    ui.StatusBar1->setPupilText(shown ? u("练习者：") + *pupil : u("选择练习者"));
 }
 
 std::optional<QString> TForm1::pupilStepAtLogIn() {

@@ -194,6 +194,13 @@ void PupilChoice::startWith(const PupilSettings& settings, const QString& loginN
     choose(trimPupilName(loginName));
 }
 
+void PupilChoice::keepOnlyAmong(const QStringList& names) {
+    if (!m_pupil || names.contains(*m_pupil)) return;
+    if (m_lastChosen == *m_pupil) m_lastChosen.clear();
+    m_pupil.reset();
+    m_decided = false;
+}
+
 void PupilChoice::choose(const std::optional<QString>& pupil) {
     m_decided = true;
     m_pupil = pupil;

@@ -92,6 +92,8 @@ class PupilChoice {
     // The pupil chosen last in this run, kept when "不记名" followed; empty if none yet.
     const QString& lastChosen() const { return m_lastChosen; }
     void choose(const std::optional<QString>& pupil);
+    // Forgets a pupil who is not among names, as if none had been chosen yet.
+    void keepOnlyAmong(const QStringList& names);
 
   private:
     bool m_decided = false;

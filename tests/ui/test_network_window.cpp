@@ -1,7 +1,8 @@
 // The window of the network edition with its server away: the pupils are the class's roster
 // as last cached, a finished drill is saved in the pupil's folder and waits in the account's
 // outbox with all its answers, and the status bar says so; a [server] section that cannot be
-// used leaves the stand-alone edition with a warning.
+// used leaves the stand-alone edition with a warning. The account's own pupil counts only
+// when the roster names it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +16,11 @@
 
 #include "app/status_bar.h"
 #include "base/text.h"
+#include "drill/pupils.h"
 #include "net/drill_submission.h"
 #include "net/net_client.h"
 #include "ui/ui_support.h"
+#include "widgets/xp_url.h"
 
 namespace numora {
 namespace {
@@ -126,6 +129,47 @@ TEST_F(NetworkWindowTest, LogInWithoutARosterSaysSoAndStays) {
     EXPECT_EQ(dialogs.messages.first().text,
               u("还没有取到班级“三年级二班”的名单，请检查网络后再试。"));
     EXPECT_FALSE(form->ui.FlatPanel1->isHidden()) << "the control panel stays";
+}
+
+// An account drilling as the pupil of its login name does so in the network edition only
+// when the class's roster names it; before any roster is known, no pupil is shown as chosen.
+TEST_F(NetworkWindowTest, AccountsPupilOnlyWhenTheRosterNamesIt) {
+    const QString login = accountLoginName();
+    if (login.isEmpty() || checkPupilName(login, {}) != PupilNameError::None)
+        GTEST_SKIP() << "this account's login name is no pupil name";
+    struct Case {
+        QStringList roster;
+        QString link;
+    };
+    const Case cases[] = {
+        {{u("ann"), login}, u("练习者：") + login},
+        {{u("ann"), u("bob")}, u("选择练习者")},
+        {{}, u("选择练习者")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roster.join(u(",")).toStdString());
+        form.reset();
+        QDir(accountFolder()).removeRecursively();
+        writeSettings(QByteArray("[pupils]\ndefault=account\n[server]\nhost=127.0.0.1\nport=1\n"
+                                 "user=numora_pupil\npassword=secret\nsslmode=disable\nclass=") +
+                      kClass + "\n");
+        if (!c.roster.isEmpty()) cacheRoster(c.roster);
+        makeForm();
+        EXPECT_EQ(form->ui.StatusBar1->pupilLink()->text(), c.link);
+    }
+    // The dialog at log-in offers the roster with nothing chosen beforehand.
+    form.reset();
+    cacheRoster({u("ann"), u("bob")});
+    makeForm();
+    form->controls.FlatComboBox1->setCurrentIndex(0);
+    emit form->controls.FlatComboBox1->activated(0);
+    form->controls.FlatComboBox2->setCurrentIndex(1);
+    emit form->controls.FlatComboBox2->activated(1);
+    dialogs.inputAnswers.push_back(u("1"));
+    form->controls.FlatButton6->click();
+    form->controls.FlatButton1->click();
+    ASSERT_EQ(dialogs.pupilDialogs.size(), 1);
+    EXPECT_TRUE(dialogs.pupilDialogs.first().selected.isEmpty());
 }
 
 TEST_F(NetworkWindowTest, UnusableServerSectionWarnsAndStaysStandAlone) {
