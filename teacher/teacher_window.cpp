@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
@@ -119,6 +120,13 @@ TeacherWindow::TeacherWindow(TeacherConsole* console, Dialogs* dialogs, QWidget*
 
     onClassesChanged(m_console->classes());
     showStatus();
+
+    // The first size fits the screen it opens on: a classroom's projector laptop may have
+    // 1024 pixels or fewer. What is left for the frame is a guess; the layout's minimum holds.
+    if (const QScreen* screen = this->screen()) {
+        const QSize room = screen->availableGeometry().size() - QSize(32, 64);
+        resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+    }
 }
 
 TeacherWindow::~TeacherWindow() = default;

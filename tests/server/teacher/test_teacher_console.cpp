@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "files/file_writer.h"
 #include "files/regular_file.h"
@@ -156,6 +158,11 @@ TEST_F(TeacherConsoleTest, TableUpdatedWithinASecondOfASubmission) {
     ASSERT_NO_FATAL_FAILURE(logInAndChoose(console));
     ScriptedDialogs dialogs;
     teacher::TeacherWindow window(&console, &dialogs);
+    // Opened on a small screen (the offscreen one has 800 x 600), the window is no larger
+    // than the screen, or than what its layout needs where the screen is narrower.
+    const QSize screen = window.screen()->availableGeometry().size();
+    EXPECT_LE(window.width(), std::max(screen.width(), window.minimumSizeHint().width()));
+    EXPECT_LE(window.height(), std::max(screen.height(), window.minimumSizeHint().height()));
     const int before = console.table()->rowCount();
 
     // A pupil's program submits as it does after a drill: through its own network thread.
