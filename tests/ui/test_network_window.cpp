@@ -161,13 +161,7 @@ TEST_F(NetworkWindowTest, AccountsPupilOnlyWhenTheRosterNamesIt) {
     form.reset();
     cacheRoster({u("ann"), u("bob")});
     makeForm();
-    form->controls.FlatComboBox1->setCurrentIndex(0);
-    emit form->controls.FlatComboBox1->activated(0);
-    form->controls.FlatComboBox2->setCurrentIndex(1);
-    emit form->controls.FlatComboBox2->activated(1);
-    dialogs.inputAnswers.push_back(u("1"));
-    form->controls.FlatButton6->click();
-    form->controls.FlatButton1->click();
+    logInWithCustomAmount(0, 1, u("1"));
     ASSERT_EQ(dialogs.pupilDialogs.size(), 1);
     EXPECT_TRUE(dialogs.pupilDialogs.first().selected.isEmpty());
 }
