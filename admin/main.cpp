@@ -450,17 +450,23 @@ std::optional<QUuid> competitionId(const QCommandLineParser& args) {
     return id;
 }
 
-int endCompetition(QSqlDatabase& db, const QUuid& id) {
-    if (!open(db)) return kFailed;
+// Opens the connection and looks the competition up; none (and said why) when either fails.
+std::optional<net::CompetitionInfo> findCompetition(QSqlDatabase& db, const QUuid& id) {
+    if (!open(db)) return std::nullopt;
     std::optional<net::CompetitionInfo> info;
-    net::CallStatus status = net::fetchCompetitionInfo(db, id, &info);
-    if (status.ok() && !info) {
+    const net::CallStatus status = net::fetchCompetitionInfo(db, id, &info);
+    if (!status.ok())
+        err(QStringLiteral("numora-admin: ") + net::competitionErrorText(status));
+    else if (!info)
         err(QStringLiteral("numora-admin: no competition %1")
                 .arg(id.toString(QUuid::WithoutBraces)));
-        return kFailed;
-    }
+    return status.ok() ? info : std::nullopt;
+}
+
+int endCompetition(QSqlDatabase& db, const QUuid& id) {
+    if (!findCompetition(db, id)) return kFailed;
     bool wasRunning = false;
-    if (status.ok()) status = net::endCompetition(db, id, &wasRunning);
+    const net::CallStatus status = net::endCompetition(db, id, &wasRunning);
     if (!status.ok()) {
         err(QStringLiteral("numora-admin: ") + net::competitionErrorText(status));
         return kFailed;
@@ -470,16 +476,10 @@ int endCompetition(QSqlDatabase& db, const QUuid& id) {
 }
 
 int writeRanking(QSqlDatabase& db, const QUuid& id, const QString& path) {
-    if (!open(db)) return kFailed;
-    std::optional<net::CompetitionInfo> info;
-    net::CallStatus status = net::fetchCompetitionInfo(db, id, &info);
-    if (status.ok() && !info) {
-        err(QStringLiteral("numora-admin: no competition %1")
-                .arg(id.toString(QUuid::WithoutBraces)));
-        return kFailed;
-    }
+    const std::optional<net::CompetitionInfo> info = findCompetition(db, id);
+    if (!info) return kFailed;
     QList<net::RankingRow> rows;
-    if (status.ok()) status = net::fetchRanking(db, id, &rows);
+    const net::CallStatus status = net::fetchRanking(db, id, &rows);
     if (!status.ok()) {
         err(QStringLiteral("numora-admin: ") + net::competitionErrorText(status));
         return kFailed;
